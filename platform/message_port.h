@@ -52,6 +52,10 @@ Wait wait_message(Message* out, int timeout_ms, uint64_t started_us);
 // Takes a pending message (or ring) without waiting.
 bool peek_message(Message* out);
 
+// Removes the pending messages numbered `message`; the others are kept, now
+// behind any that arrive meanwhile. A ring is left alone. The count removed.
+int drop_messages(uint32_t message);
+
 // True when a message, a ring, or input on a watched descriptor waits;
 // nothing is taken. For brief spins before a wait that would sleep.
 bool message_waiting();

@@ -90,6 +90,52 @@ long copy_local(const qe_wchar* source, const qe_wchar* destination, int flags) 
   return fail(error);
 }
 
+// Between a station and this machine, or two stations: through the file
+// ids in blocks. A failed read or write ends the copy with -1 and takes the
+// partial destination away.
+long copy_by_ids(const qe_wchar* source, const qe_wchar* destination, int flags) {
+  if (!(flags & QE_COPY_OVERWRITE) && qe_accessW(destination, 0) == 0) return fail(EEXIST);
+  const int in = qe_openW(source, QE_FILE_READ);
+  if (in < 0) return -1;
+  int32_t size = 0;
+  int mode = 0, owner = 0, group = 0, year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  if (qe_getfstat(in, &size, &mode, &owner, &group, &year, &month, &day, &hour, &minute, nullptr) < 0) {
+    const int error = errno;
+    (void)qe_close(in);
+    return fail(error);
+  }
+  const int out = qe_creatW(destination, QE_FILE_READ | QE_FILE_WRITE);
+  if (out < 0) {
+    const int error = errno;
+    (void)qe_close(in);
+    return fail(error);
+  }
+  std::vector<char> block(std::clamp<size_t>(static_cast<size_t>(std::max<int32_t>(size, 1)), 1, kCopyBlock));
+  long copied = 0;
+  bool ok = true;
+  for (;;) {
+    const int n = qe_read(in, block.data(), static_cast<int>(block.size()));
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    const int w = qe_write(out, block.data(), n);
+    if (w != n) {
+      if (w >= 0) errno = ENOSPC;
+      ok = false;
+      break;
+    }
+    copied += n;
+  }
+  if (ok && qe_setfstatW(out, destination, mode, owner, group, year, month, day, hour, minute) < 0) ok = false;
+  int error = ok ? 0 : errno;
+  if (qe_close(out) < 0 && ok) ok = false, error = errno;
+  (void)qe_close(in);
+  if (ok) return copied;
+  (void)qe_unlinkW(destination);
+  return fail(error ? error : EIO);
+}
+
 }  // namespace
 
 }  // namespace qe
@@ -119,8 +165,8 @@ QE_API long qe_copy_fileW(const qe_wchar* source, const qe_wchar* destination, i
                                   remote_from->id);
   } else if (!remote_from && !remote_to) {
     result = copy_local(source, destination, flags);
-  } else {
-    fail(EXDEV);
+  } else if ((!remote_from || remote_from->id != -1) && (!remote_to || remote_to->id != -1)) {
+    result = copy_by_ids(source, destination, flags);
   }
   if (remote_from && remote_from->id != -1) qe_close_connection(remote_from->id, 0);
   if (remote_to && remote_to->id != -1) qe_close_connection(remote_to->id, 0);

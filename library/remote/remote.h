@@ -95,6 +95,19 @@ QE_API int qe_remote_get_filelistW(const qe_wchar* path, const qe_wchar* const* 
                                    int* directory_count, int* file_count, int subdir_check, int id);
 /* The station's device table (free it with qe_free), NULL on failure. */
 QE_API qe_device_entry* qe_remote_get_device_tableW(int n, int* count, int id);
+/* A whole file of the station in one request: its bytes into `buffer` (room
+   for `buffer_size` bytes; the wire never carries that size, so a longer
+   file gives -1 with error 122 and nothing written, *size telling how much
+   room it needs) and its status through the pointers that are not null.
+   The bytes read, or -1. */
+QE_API int qe_remote_read_fileW(const qe_wchar* path, void* buffer, int32_t buffer_size, int32_t* size,
+                                int32_t* mode, int32_t* owner, int32_t* group, int32_t* year, int32_t* month,
+                                int32_t* day, int32_t* hour, int32_t* minute, int id);
+/* Creates the station's file with `length` bytes (at most one bulk module's
+   worth, else -1 with error 223) and the given status. The station's result. */
+QE_API int qe_remote_creat_and_write_fileW(const qe_wchar* path, const void* data, int32_t length, int mode,
+                                           int owner, int group, int year, int month, int day, int hour,
+                                           int minute, int id);
 QE_API int qe_remote_execW(const qe_wchar* command, const qe_wchar* second, int flags, int id);
 QE_API int qe_remote_execA(const char* command, const char* second, int flags, int id);
 QE_API int qe_remote_identA(const char* name, const char* text, int value, int id);

@@ -7,6 +7,7 @@
 
 #include "library/core/heap.h"
 #include "library/core/signals.h"
+#include "library/files/files_internal.h"
 #include "library/remote/remote.h"
 #include "library/remote/remote_requests.h"
 #include "library/text/text.h"
@@ -20,13 +21,14 @@ using namespace qe::remote;
 
 namespace {
 
-constexpr int kRgetLastError = 197, kRcopy = 201, kRident = 203, kRrename = 204, kRgetfstat = 205,
+constexpr int kRreadFile = 170, kRwriteFile = 185, kRgetLastError = 197, kRcopy = 201, kRident = 203, kRrename = 204, kRgetfstat = 205,
               kRexec = 207, kRlseek = 214, kRfilelist = 229, kRmkdir = 230, kRcreat = 231, kRwrite = 232,
               kRclose = 233, kRsetfstat = 234, kRunlink = 235, kRaccess = 236, kRread = 237,
               kRdeviceInfo = 238, kRrmdir = 239, kRopen = 251;
 constexpr int kReadPiece = 60000;
 constexpr uint32_t kBulkWaitMs = 20000;
 constexpr uint32_t kBulkOpenMs = 2000;
+constexpr uint32_t kBulkFreeMs = 200;  // the station taking a module's last bytes
 
 const char16_t* u(const qe_wchar* s) { return reinterpret_cast<const char16_t*>(s); }
 
@@ -332,6 +334,89 @@ QE_API qe_device_entry* qe_remote_get_device_tableW(int n, int* count, int id) {
   const int got = qe_remote_read(n - 65536, table.data(), int(table.size()), id);
   if (got != int(table.size())) return nullptr;
   return parse_device_table(table, count);
+}
+
+QE_API int qe_remote_read_fileW(const qe_wchar* path, void* buffer, int32_t buffer_size, int32_t* size,
+                                int32_t* mode, int32_t* owner, int32_t* group, int32_t* year, int32_t* month,
+                                int32_t* day, int32_t* hour, int32_t* minute, int id) {
+  qe_write_protoA("qe_remote_read_fileW(\"%s\")", text8(path).c_str());
+  int32_t ret = -1;
+  int32_t* outs[] = {size, mode, owner, group, year, month, day, hour, minute};
+  long capacity = 0;
+  uint8_t* view = nullptr;
+  if (!path || buffer_size < 0 || (buffer_size > 0 && !buffer)) {
+    qe::fail(EINVAL);
+  } else if (!(view = bulk_open(&capacity, true))) {
+    qe::fail(ENOMEM);
+  } else {
+    std::memset(view + 4, 0, 4);
+    // The station may make the module anew for a larger file: it is opened
+    // again once the reply is in.
+    bulk_close();
+    view = nullptr;
+    if (begin_request(kRreadFile)) {
+      put_slot(0, addr(0));
+      put_slot(1, addr(11));
+      for (int i = 2; i <= 10; ++i) put_slot(i, addr(i));
+      if (put_text(11, u(path))) ret = mapped(send_request(kRreadFile, id, 11));
+    }
+  }
+  if (ret >= 0) {
+    for (int i = 0; i < 9; ++i)
+      if (outs[i]) *outs[i] = slot(2 + i);
+    const int32_t n = slot(2);
+    if (n > buffer_size) {
+      ret = qe::fail(ERANGE);
+    } else if (n > 0) {
+      view = bulk_open(&capacity, false);
+      // A reply that claims more than the module holds is no file's bytes.
+      if (!view || n > capacity) ret = qe::fail(EIO);
+      else std::memcpy(buffer, view + kBulkHeader, size_t(n));
+    }
+    // Never more counted than was copied.
+    if (ret > std::max(n, 0)) ret = std::max(n, 0);
+  }
+  if (view) {
+    std::memset(view + 4, 0, 4);
+    bulk_close();
+  }
+  qe_write_protoA("ret = %d", int(ret));
+  return ret;
+}
+
+QE_API int qe_remote_creat_and_write_fileW(const qe_wchar* path, const void* data, int32_t length, int mode,
+                                           int owner, int group, int year, int month, int day, int hour,
+                                           int minute, int id) {
+  if (!path || length < 0 || (length > 0 && !data)) return qe::fail(EINVAL);
+  long capacity = 0;
+  uint8_t* view = bulk_open(&capacity, true);
+  if (!view) return qe::fail(ENOMEM);
+  // The whole file goes in one request.
+  if (length > std::min(capacity, kBulkMax)) {
+    bulk_close();
+    return qe::fail(EFBIG);
+  }
+  const auto state = [view] {
+    int32_t w = 0;
+    std::memcpy(&w, view + 4, 4);
+    return w;
+  };
+  for (const uint32_t start = qe_get_ticks(); state() == 1 && qe_get_ticks() - start < kBulkFreeMs;) tsleep(0x80000002);
+  if (length > 0) std::memcpy(view + kBulkHeader, data, size_t(length));
+  const int32_t placed = 1;
+  std::memcpy(view + 4, &placed, 4);
+  int32_t r = -1;
+  if (begin_request(kRwriteFile)) {
+    put_slot(0, addr(0));
+    put_slot(1, addr(12));
+    put_slot(2, 0);
+    put_slot(3, length);
+    const int values[] = {mode, owner, group, year, month, day, hour, minute};
+    for (int i = 0; i < 8; ++i) put_slot(4 + i, values[i]);
+    if (put_text(12, u(path))) r = mapped(send_request(kRwriteFile, id, 12));
+  }
+  bulk_close();
+  return r;
 }
 
 QE_API int qe_remote_execW(const qe_wchar* command, const qe_wchar* second, int flags, int id) {

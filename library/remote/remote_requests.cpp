@@ -15,6 +15,7 @@
 #include "library/trace/trace_internal.h"
 #include "library/transport/api_area.h"
 #include "library/transport/transport.h"
+#include "platform/message_port.h"
 #include "platform/process.h"
 
 namespace qe::remote {
@@ -109,6 +110,8 @@ bool put_text8(int n, const char* text) {
 
 int32_t send_request(int32_t command, int id, int own_count) {
   if (!g_args) return -1;
+  // A stale answer would end the first wait before the link task has served.
+  platform::drop_messages(QE_MSG_ANSWER);
   _qe_set_cmds_mode(command);
   if (id >= QE_REMOTE_OWN_DISPLAY) {
     if (own_count < 0) return -1;
@@ -125,6 +128,9 @@ int32_t send_request(int32_t command, int id, int own_count) {
   const int32_t sent[2] = {index, command};
   trace_words(kProtoSent, nullptr, sent, 2);
   const int32_t status = own->status;
+  // A request the link task takes without a reply (Rconnect) reads as done,
+  // not as the result of the one before.
+  own->count = 0;
   own->status = 2;
   __atomic_fetch_or(&set[me >> 3], uint8_t(1u << (me & 7)), __ATOMIC_SEQ_CST);
   const auto bit_set = [&] { return __atomic_load_n(&set[me >> 3], __ATOMIC_SEQ_CST) & (1u << (me & 7)); };

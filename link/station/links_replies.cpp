@@ -81,6 +81,12 @@ long take_data(int32_t t, const ReplyCaller& who, long count, size_t at, long ou
   return long(data.size());
 }
 
+// QeLinkC puts a word 0 before the data of a read; the data follows as
+// chunk frames.
+void skip_data_mark(int32_t result) {
+  if (result > 0 && links().in.left() >= 4) links_get_u32();
+}
+
 }  // namespace
 
 ReplyCaller reply_caller(int32_t t) {
@@ -138,12 +144,14 @@ void links_store_reply(int32_t sent, int32_t t, const ReplyCaller& who) {
     }
     case 165: {
       take_words(who, 8, 40);
+      skip_data_mark(result);
       const long got = take_data(t, who, result, 0, -1, false, true);
       if (result > 0) who.module->header.count = int32_t(got);
       break;
     }
     case 248: {
       // Never more than the caller asked for, whatever the reply claims.
+      skip_data_mark(result);
       const int32_t count = std::min(result, std::max(asked, 0));
       const long got = take_data(t, who, count, 20, 16, false, false);
       if (result > 0) who.module->header.count = int32_t(got);

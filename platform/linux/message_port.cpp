@@ -414,6 +414,24 @@ bool peek_message(Message* out) {
   return take_ring(out);
 }
 
+int drop_messages(uint32_t message) {
+  if (!port_open()) return 0;
+  std::vector<Message> kept;
+  int dropped = 0;
+  // Bounded by what the port can hold: a sender that keeps posting does not
+  // hold the caller here.
+  for (int i = 0; i < 4096; ++i) {
+    Message m;
+    const Received r = receive(&m);
+    if (r == Received::None) break;
+    if (r != Received::Message) continue;
+    if (m.message == message) ++dropped;
+    else kept.push_back(m);
+  }
+  for (const Message& m : kept) post(current_process_id(), m);
+  return dropped;
+}
+
 bool message_waiting() {
   if (!port_open()) return false;
   if (port().rung) return true;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/linux/names.h"
@@ -250,6 +251,26 @@ TEST(MessagePort, ReopenedPortIsReachedAgain) {
   pid_t gone = spawn_child("port_owner_exits");
   ASSERT_EQ(exit_code(wait_child(gone)), 0);
   EXPECT_EQ(post(gone, m), Post::NoPort);
+}
+
+// Stale answers go before a new wait; whatever else was pending stays, in
+// its order.
+TEST(MessagePort, DropsOnlyTheMessagesOfOneNumber) {
+  ASSERT_TRUE(port_open());
+  Message m;
+  while (peek_message(&m)) {
+  }
+  for (uint32_t number : {10000u, 42u, 10000u, 43u, 10000u}) {
+    m = Message{};
+    m.message = number;
+    m.lparam = number;
+    ASSERT_EQ(post(getpid(), m), Post::Sent);
+  }
+  EXPECT_EQ(drop_messages(10000), 3);
+  std::vector<uint32_t> left;
+  while (peek_message(&m)) left.push_back(m.message);
+  EXPECT_EQ(left, (std::vector<uint32_t>{42, 43}));
+  EXPECT_EQ(drop_messages(10000), 0);
 }
 
 TEST(MessagePort, TimeoutAndWatchedDescriptor) {

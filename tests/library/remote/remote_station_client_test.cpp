@@ -23,28 +23,16 @@
 #include "library/remote/remote.h"
 #include "library/remote/remote_requests.h"
 #include "library/transport/api_area.h"
+#include "library/core/signals.h"
+#include "platform/message_port.h"
 #include "tests/server/server_support.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/station_session.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-constexpr int kSafetyMs = 30000;  // a safety net only; steps go by sequence
-constexpr uint32_t kAllReplies = 0x100 | 0x20000 | 0x10000000;
+using namespace qe::test::station;
 
-Bytes le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-uint32_t get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes b;
-  for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
-  return b;
-}
-Bytes u16(const std::u16string& s) {
-  Bytes b;
-  for (char16_t c : s) b.insert(b.end(), {uint8_t(c), uint8_t(c >> 8)});
-  b.insert(b.end(), {0, 0});
-  return b;
-}
 Bytes t8(const std::string& s) {
   Bytes b(s.begin(), s.end());
   b.push_back(0);
@@ -52,133 +40,24 @@ Bytes t8(const std::string& s) {
 }
 const qe_wchar* W(const char16_t* s) { return reinterpret_cast<const qe_wchar*>(s); }
 
-Bytes frame(const Bytes& records) {
-  const Bytes body = cat({le32(0), records});
-  char head[16];
-  std::snprintf(head, sizeof head, "%06zu", body.size() + 2);
-  return cat({Bytes(head, head + 6), Bytes{0, 0}, body});
-}
-Bytes chunk(const Bytes& data, uint32_t more = 0) { return frame(cat({le32(216), le32(more), data})); }
-
-Bytes take(int s, size_t n) {
-  if (n == 0) return {};
-  Bytes b(n);
-  const ssize_t got = ::recv(s, b.data(), n, MSG_WAITALL);
-  b.resize(got > 0 ? size_t(got) : 0);
-  return b;
-}
-void give(int s, const Bytes& b) { ::send(s, b.data(), b.size(), MSG_NOSIGNAL); }
-
-Bytes next_request(int s) {
-  for (;;) {
-    const Bytes head = take(s, 8);
-    if (head.size() != 8) return {};
-    const Bytes body = take(s, size_t(std::stol(std::string(head.begin(), head.begin() + 6))) - 2);
-    if (body.size() >= 8 && get32(&body[4]) == 219) continue;  // keep-alive
-    return body.size() >= 4 ? Bytes(body.begin() + 4, body.end()) : Bytes{};
-  }
-}
-
-struct Port {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  uint16_t number = 0;
-  Port() {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    number = ntohs(a.sin_port);
-    ::listen(fd, 4);
-  }
-  ~Port() { ::close(fd); }
-  int take() {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, kSafetyMs) <= 0) return -1;
-    const int s = ::accept(fd, nullptr, nullptr);
-    const timeval limit{kSafetyMs / 1000, 0};
-    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    return s;
-  }
-};
-
-std::string state_of(const task_entry& e) { return qe::remote::entry_state(e); }
-
-// A local server, a station in its session with the test as QeLinkC, and
-// the test registered as the station's program.
-class Station {
+// The station's session with the library's calls as its program's.
+class Station : public Session {
  public:
-  Station() : display_(qe::test::unique_display("rms")), server_(display_) {
-    if (!area_.open(display_)) return;
-    setenv("QEDISPLAY", display_.c_str(), 1);
-    setenv("USER_PATH", user_.path().c_str(), 1);
-    log_ = user_.file("station.txt");
-    pid_ = qe::test::start_process(
-        {QE_BINARY_DIR "/bin/QeLinkS", "-host=127.0.0.1", "-port=" + std::to_string(port_.number), "-p"},
-        {{"QEDISPLAY", display_}, {"SARVINT9", install_.path()}, {"USER_PATH", user_.path()}}, log_);
-    s_ = port_.take();
-    if (s_ < 0) return;
-    Bytes head = take(s_, 40);
-    if (head.size() != 40) return;
-    for (int i = 0; i < 4; ++i) take(s_, get32(&head[20 + 4 * i]));
-    give(s_, cat({Bytes{'o', 'k'}, le32(7406), le32(kAllReplies)}));
-    own_ = qe::test::connect_as("prog");
-    for (int waited = 0; waited < kSafetyMs && index_ <= 0; waited += 10) {
-      for (int32_t i = 1; i < qe_get_max_tasks(); ++i)
-        if (qe_get_task_table()[i].pid == pid_ && qe_get_task_table()[i].registration_tick) index_ = i;
-      qe::platform::sleep_ms(10);
-    }
-    for (int waited = 0; waited < kSafetyMs && index_ > 0; waited += 10) {
-      if (state_of(qe_get_task_table()[index_]) == "connected") break;
-      qe::platform::sleep_ms(10);
-    }
-  }
-  ~Station() {
-    if (own_ > 0) qe_deinit_appl();
-    if (s_ >= 0) ::close(s_);
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool ready() const {
-    return own_ > 0 && index_ > 0 && s_ >= 0 && state_of(qe_get_task_table()[index_]) == "connected";
-  }
-  int id() const { return index_ << 24; }
+  Station() : Session("rms", kAllReplies, {"-p"}) {}
+  bool ready() const { return Session::ready() && connected(); }
+  int id() const { return station_index() << 24; }
   // Another QeLinkS of this station for the same host.
-  pid_t start_second(const std::vector<std::string>& more) {
-    std::vector<std::string> argv = {QE_BINARY_DIR "/bin/QeLinkS", "-host=127.0.0.1",
-                                     "-port=" + std::to_string(port_.number)};
-    argv.insert(argv.end(), more.begin(), more.end());
-    return qe::test::start_process(
-        argv, {{"QEDISPLAY", display_}, {"SARVINT9", install_.path()}, {"USER_PATH", user_.path()}},
-        user_.file("second.txt"));
-  }
-  int32_t own() const { return own_; }
-  int link() const { return s_; }
-  std::string output() const { return qe::test::slurp(log_); }
+  pid_t start_second(const std::vector<std::string>& more) { return start_another(more, "second.txt"); }
 
   // Runs `call` while the test plays QeLinkC: the request's record is
   // returned, `replies` go back.
   Bytes exchange(const std::function<void()>& call, const std::vector<Bytes>& replies) {
     std::thread caller(call);
-    Bytes request = next_request(s_);
-    for (const Bytes& r : replies) give(s_, r);
+    Bytes request = next_request(link());
+    for (const Bytes& r : replies) give(link(), r);
     caller.join();
     return request;
   }
-
- private:
-  std::string display_;
-  qe::test::ServerGuard server_;
-  qe::test::AreaView area_;
-  qe::test::TempDir install_, user_;
-  Port port_;
-  std::string log_;
-  pid_t pid_ = -1;
-  int s_ = -1;
-  int32_t own_ = 0, index_ = 0;
 };
 
 Station* g_station = nullptr;
@@ -276,6 +155,56 @@ TEST_F(RemoteStation, ReadsAndWritesMoveTheBytes) {
   EXPECT_EQ(got, cat({le32(248), le32(5), le32(100)}));
   EXPECT_EQ(result, 100);
   EXPECT_EQ(back, Bytes(data.begin(), data.begin() + 100));
+}
+
+// A whole file in one request: its bytes come through the bulk module and
+// never past the room the caller gave.
+TEST_F(RemoteStation, WholeFilesGoInOneRequest) {
+  Bytes data(150000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 13 + i / 256);
+  const int32_t n = int32_t(data.size());
+  Bytes status = cat({le32(uint32_t(n)), le32(0x600), le32(3), le32(4), le32(2024), le32(5), le32(6), le32(7),
+                      le32(8)});
+  // As QeLinkC answers: a word 0 before the data's chunk frames.
+  Bytes read_reply = frame(cat({le32(165), le32(uint32_t(n)), status, le32(0)}));
+  for (int32_t at = 0; at < n; at += 30000)
+    read_reply = cat({read_reply, chunk(Bytes(data.begin() + at, data.begin() + std::min(n, at + 30000)),
+                                        at + 30000 < n)});
+  int32_t v[9] = {};
+  auto read = [&](Bytes* into, int32_t room) {
+    return qe_remote_read_fileW(W(u"/r"), into->data(), room, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
+                                &v[7], &v[8], st().id());
+  };
+  int result = 0;
+  Bytes back(data.size(), 0);
+  EXPECT_EQ(st().exchange([&] { result = read(&back, n); }, {read_reply}), cat({le32(165), u16(u"/r")}));
+  EXPECT_EQ(result, n);
+  EXPECT_EQ(back, data);
+  EXPECT_EQ(v[0], n);
+  EXPECT_EQ(v[8], 8);
+
+  // Less room than the file: nothing written, the size it needs told.
+  Bytes small(1000, 0xAB);
+  std::fill(v, v + 9, 0);
+  st().exchange([&] { result = read(&small, 999); }, {read_reply});
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(qe_get_last_error(), 122);
+  EXPECT_EQ(v[0], n);
+  EXPECT_EQ(small, Bytes(1000, 0xAB));
+
+  const Bytes piece(data.begin(), data.begin() + 5000);
+  const Bytes got = st().exchange(
+      [&] {
+        result = qe_remote_creat_and_write_fileW(W(u"/w"), piece.data(), int32_t(piece.size()), 0x600, 1, 2, 2024,
+                                                 5, 6, 7, 8, st().id());
+      },
+      {frame(cat({le32(188), le32(0)}))});
+  EXPECT_EQ(got, cat({le32(188), le32(5000), le32(0x600), le32(1), le32(2), le32(2024), le32(5), le32(6), le32(7),
+                      le32(8), u16(u"/w"), piece}));
+  EXPECT_EQ(result, 0);
+  // More than one request can carry fails before anything is sent.
+  EXPECT_EQ(qe_remote_creat_and_write_fileW(W(u"/w"), data.data(), n, 0x600, 0, 0, 2024, 5, 6, 7, 8, st().id()), -1);
+  EXPECT_EQ(qe_get_last_error(), 223);
 }
 
 TEST_F(RemoteStation, ListingsBecomeEntries) {
@@ -393,10 +322,22 @@ TEST_F(RemoteStation, LookupAndInformation) {
 }
 
 TEST_F(RemoteStation, DeadLinksAndTheOwnDisplayRefuse) {
+  // A stale answer goes before a request; other pending messages stay.
+  qe::platform::Message m;
+  while (qe::platform::peek_message(&m)) {
+  }
+  for (uint32_t number : {uint32_t(QE_MSG_ANSWER), 42u}) {
+    m = qe::platform::Message{};
+    m.message = number;
+    ASSERT_TRUE(qe::platform::post_message(getpid(), m));
+  }
   // A task that is no link: the link-lost result, mapped.
   qe_set_last_error(0);
   EXPECT_EQ(qe_remote_close(5, st().own() << 24), -1);
   EXPECT_EQ(qe_get_last_error(), 10053);
+  std::vector<uint32_t> left;
+  while (qe::platform::peek_message(&m)) left.push_back(m.message);
+  EXPECT_EQ(left, std::vector<uint32_t>{42});
   for (int command : {227, 228, 197}) {
     ASSERT_NE(qe::remote::begin_request(command), nullptr);
     EXPECT_EQ(qe::remote::send_request(command, QE_REMOTE_OWN_DISPLAY, -1), -1) << command;

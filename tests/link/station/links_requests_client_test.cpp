@@ -21,6 +21,7 @@
 #include "link/frames/frame_format.h"
 #include "link/station/links_station.h"
 #include "tests/server/server_support.h"
+#include "tests/support/station_session.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/poll.h"
@@ -28,139 +29,16 @@
 namespace qe::link {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-constexpr int kSafetyMs = 30000;  // a safety net only; steps go by sequence
+using namespace qe::test::station;
 
-Bytes le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-uint32_t get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-Bytes cat(std::initializer_list<Bytes> parts) {
-  Bytes b;
-  for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
-  return b;
-}
-Bytes u16(const std::u16string& s) {
-  Bytes b;
-  for (char16_t c : s) b.insert(b.end(), {uint8_t(c), uint8_t(c >> 8)});
-  b.insert(b.end(), {0, 0});
-  return b;
-}
-
-// A frame from QeLinkC: task word 0, then the records.
-Bytes frame(const Bytes& records) {
-  const Bytes body = cat({le32(0), records});
-  char head[16];
-  std::snprintf(head, sizeof head, "%06zu", body.size() + 2);
-  return cat({Bytes(head, head + 6), Bytes{0, 0}, body});
-}
-Bytes chunk(const Bytes& data, uint32_t more = 0) { return frame(cat({le32(216), le32(more), data})); }
-
-Bytes take(int s, size_t n) {
-  if (n == 0) return {};
-  Bytes b(n);
-  const ssize_t got = ::recv(s, b.data(), n, MSG_WAITALL);
-  b.resize(got > 0 ? size_t(got) : 0);
-  return b;
-}
-void give(int s, const Bytes& b) { ::send(s, b.data(), b.size(), MSG_NOSIGNAL); }
-
-// The next frame's records (without its task word), keep-alives skipped
-// unless asked for.
-Bytes next_request(int s, bool keep_alives = false) {
-  for (;;) {
-    const Bytes head = take(s, 8);
-    if (head.size() != 8) return {};
-    const Bytes body = take(s, size_t(std::stol(std::string(head.begin(), head.begin() + 6))) - 2);
-    if (!keep_alives && body.size() >= 8 && get32(&body[4]) == 219) continue;
-    return body.size() >= 4 ? Bytes(body.begin() + 4, body.end()) : Bytes{};
-  }
-}
-
-struct Port {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  uint16_t number = 0;
-  Port() {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    number = ntohs(a.sin_port);
-    ::listen(fd, 4);
-  }
-  ~Port() { ::close(fd); }
-  int take() {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, kSafetyMs) <= 0) return -1;
-    const int s = ::accept(fd, nullptr, nullptr);
-    const timeval limit{kSafetyMs / 1000, 0};
-    ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    return s;
-  }
-};
-
-// A local server, a station in its session with the test as QeLinkC, and
-// the test process registered as the station's local program.
-class Rig {
+// The station's session with the test's program asking as the library will.
+class Rig : public test::station::Session {
  public:
-  // `program_first`: the test's program registers before the station
-  // starts, as the one that starts it with "remote_nfs".
   explicit Rig(uint32_t reply_flags, std::vector<std::string> args = {}, bool program_first = false)
-      : display_(test::unique_display("lkr")), server_(display_) {
-    if (!area_.open(display_)) return;
-    setenv("QEDISPLAY", display_.c_str(), 1);
-    if (program_first) {
-      own_ = test::connect_as("prog");
-      for (std::string& a : args)
-        if (a == "remote_nfs") a += "_" + std::to_string(getpid());
-    }
-    args.insert(args.begin(), {QE_BINARY_DIR "/bin/QeLinkS", "-host=127.0.0.1", "-port=" + std::to_string(port_.number), "-debug"});
-    log_ = user_.file("station.txt");
-    pid_ = test::start_process(args, {{"QEDISPLAY", display_}, {"SARVINT9", install_.path()}, {"USER_PATH", user_.path()}}, log_);
-    s_ = port_.take();
-    if (s_ < 0) return;
-    Bytes head = take(s_, 40);
-    if (head.size() != 40) return;
-    for (int i = 0; i < 4; ++i) take(s_, get32(&head[20 + 4 * i]));
-    give(s_, cat({Bytes{'o', 'k'}, le32(7406), le32(reply_flags)}));
-    if (!program_first) own_ = test::connect_as("prog");
-    for (int waited = 0; waited < kSafetyMs && station_ <= 0; waited += 10) {
-      for (int32_t i = 1; i < qe_get_max_tasks(); ++i)
-        if (qe_get_task_table()[i].pid == pid_ && qe_get_task_table()[i].registration_tick) station_ = i;
-      platform::sleep_ms(10);
-    }
-    // Requests go only to a station in its session.
-    for (int waited = 0; waited < kSafetyMs && station_ > 0; waited += 10) {
-      if (links_task_text(qe_get_task_table()[station_]) == "connected") break;
-      platform::sleep_ms(10);
-    }
-  }
-  ~Rig() {
-    if (own_ > 0) qe_deinit_appl();
-    if (s_ >= 0) ::close(s_);
-    if (pid_ > 0 && ::kill(pid_, 0) == 0) {
-      ::kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool ready() const { return own_ > 0 && station_ > 0 && s_ >= 0; }
-  // The test's program leaves the display.
-  void leave() {
-    qe_deinit_appl();
-    own_ = 0;
-  }
-  int link() const { return s_; }
-  pid_t station() const { return pid_; }
-  int32_t station_index() const { return station_; }
-  std::string output() const { return test::slurp(log_); }
-  int finish() {
-    const int code = test::exit_code(test::wait_child(pid_, kSafetyMs));
-    pid_ = -1;
-    return code;
-  }
+      : Session("lkr", reply_flags, with_debug(std::move(args)), program_first) {}
 
-  request_header& header() { return api_task_module(own_)->header; }
-  uint8_t* args() { return reinterpret_cast<uint8_t*>(api_task_module(own_)) + sizeof(task_module) + qe_sizeof_event(); }
+  request_header& header() { return api_task_module(own())->header; }
+  uint8_t* args() { return reinterpret_cast<uint8_t*>(api_task_module(own())) + sizeof(task_module) + qe_sizeof_event(); }
   void put(size_t at, int32_t v) { std::memcpy(args() + at, &v, 4); }
   void put(size_t at, const Bytes& b) { std::memcpy(args() + at, b.data(), b.size()); }
   int32_t word(size_t at) {
@@ -169,16 +47,16 @@ class Rig {
     return v;
   }
   uint8_t* set_byte() {
-    auto* m = reinterpret_cast<uint8_t*>(api_task_module(station_));
-    return m + 108 + qe_sizeof_event() - (qe_get_max_tasks() / 8 + 1) + (own_ >> 3);
+    auto* m = reinterpret_cast<uint8_t*>(api_task_module(station_index()));
+    return m + 108 + qe_sizeof_event() - (qe_get_max_tasks() / 8 + 1) + (own() >> 3);
   }
-  bool waiting() { return *set_byte() & (1u << (own_ & 7)); }
+  bool waiting() { return *set_byte() & (1u << (own() & 7)); }
   // Asks as the library will: the block, the bit, signal 2.
   void ask(int32_t command) {
     header().command = command;
     header().count = 12345;
-    *set_byte() |= uint8_t(1u << (own_ & 7));
-    post_signal(pid_, QE_SIG_REQUEST);
+    *set_byte() |= uint8_t(1u << (own() & 7));
+    post_signal(station(), QE_SIG_REQUEST);
   }
   bool released() {
     for (int waited = 0; waited < kSafetyMs; waited += 5) {
@@ -189,15 +67,10 @@ class Rig {
   }
 
  private:
-  std::string display_;
-  test::ServerGuard server_;
-  test::AreaView area_;
-  test::TempDir install_, user_;
-  Port port_;
-  std::string log_;
-  pid_t pid_ = -1;
-  int s_ = -1;
-  int32_t own_ = 0, station_ = 0;
+  static std::vector<std::string> with_debug(std::vector<std::string> args) {
+    args.insert(args.begin(), "-debug");
+    return args;
+  }
 };
 
 uint8_t* request_set(int32_t station) {
@@ -231,8 +104,6 @@ QE_CHILD(session_task) {
   for (int waited = 0; waited < 4 * kSafetyMs; waited += 10) platform::sleep_ms(10);
   return 0;
 }
-
-constexpr uint32_t kAllReplies = 0x100 | 0x20000 | 0x10000000;
 
 TEST(StationRequests, RecordsTravelAsTheObjectServerNumbersThem) {
   struct Case {
