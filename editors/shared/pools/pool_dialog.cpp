@@ -17,6 +17,7 @@
 #include "library/files/files.h"
 #include "library/images/bitmap.h"
 #include "library/images/icon.h"
+#include "library/objects/caption_text.h"
 #include "library/objects/choices.h"
 #include "library/objects/dialogs.h"
 #include "library/objects/lists.h"
@@ -138,7 +139,7 @@ std::u16string text_caption() {
 void rebuild_caption() {
   Forms forms;
   const std::u16string caption = sorted_caption(text_caption(), pool_sort_mode());
-  qe_set_captionW(kPoolTree, 5, u"%s", caption.c_str());
+  set_caption_text(kPoolTree, 5, caption);
 }
 
 // Whole file selection: the chosen path, or empty.
@@ -494,7 +495,7 @@ void fill_text_list(int position) {
   for (size_t i = 0; i < pool_table(kTextPool).size(); ++i) lines.push_back(pool_list_line(kTextPool, static_cast<int>(i)));
   set_lines(5, lines, position);
   const std::u16string caption = sorted_caption(text_caption(), pool_sort_mode());
-  qe_set_captionW(kPoolTree, 5, u"%s", caption.c_str());
+  set_caption_text(kPoolTree, 5, caption);
 }
 
 void fill_font_list(int position) {
@@ -634,7 +635,7 @@ void pool_dialog_open(int32_t kinds, int mode, int32_t current, int start_page) 
     std::vector<char16_t> title(1024, 0);
     qe_get_textW(-2, kinds == 32 ? 37 : 38, title.data(), -1);
     title.back() = 0;
-    qe_set_text_unformatedW(kPoolTree, -1, title.data(), -1);
+    set_caption_text(kPoolTree, -1, std::u16string(title.data()));
   }
   qe_set_attr(kPoolTree, kCancel, kHidden, select ? 0 : 1);
   for (int p = 0; p < kPageCount; ++p) {

@@ -82,7 +82,8 @@ void refused() {
 
 uint32_t get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
-std::vector<uint8_t> take(void* block, long size) {
+// The size is read after the call that fills it: a reference, not a copy.
+std::vector<uint8_t> take(void* block, const long& size) {
   std::vector<uint8_t> out;
   if (block && size > 0) out.assign(static_cast<uint8_t*>(block), static_cast<uint8_t*>(block) + size);
   qe_free(block);
