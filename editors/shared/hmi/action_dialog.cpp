@@ -6,7 +6,7 @@
 
 #include "editors/shared/hmi/hmi_editor.h"
 #include "editors/shared/hmi/hmi_heap.h"
-#include "editors/shared/hmi/standin_window_choice.h"
+#include "editors/shared/pools/pool_dialog.h"
 #include "library/connection/error_report.h"
 #include "library/core/heap.h"
 #include "library/events/events.h"
@@ -141,7 +141,7 @@ std::string window_name(int id) {
 
 void fill_windows(const Open& o, int32_t selected, int kind) {
   const int own = o.object_action ? o.object_action->window_id : -1;
-  fill_window_choice(kTree, kWindow, hmi_editor().resource, own, selected, kind);
+  pools::fill_window_choice(kTree, kWindow, hmi_editor().resource, own, selected, kind);
 }
 
 void enable(bool variable, bool password) {

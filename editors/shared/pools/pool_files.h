@@ -9,8 +9,10 @@ namespace qe::pools {
 // The resource whose pools are edited; the window editor and the designer set it.
 struct PoolContext {
   int resource = -1;
+  int forms = -1;         // the form resource of the dialogs ("/RSC/QeResEd")
   bool designer = false;  // only the designer deletes pool entries
   void (*changed)() = nullptr;
+  int (*wait)() = nullptr;  // the program's wait for input; null: qe_event
 };
 PoolContext& pool_context();
 

@@ -67,7 +67,8 @@ std::u16string read_text(int pool, int32_t number) {
   return buffer.data();
 }
 
-std::vector<uint8_t> take_block(void* block, long size) {
+// The size is read after the call that fills it: a reference, not a copy.
+std::vector<uint8_t> take_block(void* block, const long& size) {
   std::vector<uint8_t> out;
   if (block && size > 0) out.assign(static_cast<uint8_t*>(block), static_cast<uint8_t*>(block) + size);
   if (block) qe_free(block);

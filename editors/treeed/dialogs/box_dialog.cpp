@@ -12,7 +12,7 @@
 #include "editors/treeed/dialogs/font_block.h"
 #include "editors/treeed/dialogs/help_lines.h"
 #include "editors/treeed/dialogs/shared_ops.h"
-#include "editors/treeed/dialogs/standin_pools.h"
+#include "editors/treeed/dialogs/treeed_pools.h"
 #include "editors/treeed/treeed_controls.h"
 #include "editors/treeed/treeed_state.h"
 #include "library/objects/objects.h"

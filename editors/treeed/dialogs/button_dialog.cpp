@@ -19,7 +19,7 @@
 #include "editors/treeed/dialogs/help_lines.h"
 #include "editors/treeed/dialogs/object_action_list.h"
 #include "editors/treeed/dialogs/shared_ops.h"
-#include "editors/treeed/dialogs/standin_pools.h"
+#include "editors/treeed/dialogs/treeed_pools.h"
 #include "editors/treeed/dialogs/value_colour_dialog.h"
 #include "editors/treeed/dialogs/text_format_dialog.h"
 #include "editors/treeed/dialogs/variable_links.h"
