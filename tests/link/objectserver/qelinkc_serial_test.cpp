@@ -89,8 +89,9 @@ class QeLinkCSerial : public QeLinkCProgram {
     QeLinkCProgram::SetUp();
     ASSERT_EQ(InitAppl(), 1);
     ASSERT_FALSE(pty_[0].slave_path.empty() || pty_[1].slave_path.empty());
-    // Only COMn names are mapped to devices.
-    const int n = 1000 + int(::getpid() % 4000) * 2 + 2 * count_;
+    // Only COM1 to COM9999 are mapped to devices; from 9000 on the names
+    // stay apart from the other serial tests' in the process list.
+    const int n = 9000 + int(::getpid() % 100) * 4 + 2 * (count_ % 2);
     port_ = "COM" + std::to_string(n);
     station_port_ = "COM" + std::to_string(n + 1);
     bin_ = dir_.file("BIN");
@@ -102,7 +103,7 @@ class QeLinkCSerial : public QeLinkCProgram {
     relay_.start([this](int from, std::string& pending) { return modems_(from, pending); });
   }
   void TearDown() override {
-    for (const std::string& word : {"-s=" + port_, "-fifo=QeComm." + port_})
+    for (const std::string& word : {"-s=" + port_ + " ", "-fifo=QeComm." + port_ + " "})
       for (pid_t pid : processes_with(word)) ::kill(pid, SIGKILL);
     end_station();
     relay_.stop();
@@ -397,7 +398,7 @@ TEST_F(QeLinkCSerial, EndStopsQeCommAndRestartsUnlessStartedForOneCommand) {
     }
     ASSERT_TRUE(logged(restart)) << slurp(log());
     std::vector<pid_t> next;
-    ASSERT_TRUE(eventually([&] { return !(next = processes_with("-s=" + port_)).empty(); }));
+    ASSERT_TRUE(eventually([&] { return !(next = processes_with("-s=" + port_ + " ")).empty(); }));
     std::string expected = "-s=" + port_;
     for (const std::string& a : c.more) expected += " " + a;
     for (pid_t p : next) {
@@ -412,8 +413,8 @@ TEST_F(QeLinkCSerial, EndStopsQeCommAndRestartsUnlessStartedForOneCommand) {
       return now > 0 && now != comm;
     }));
     for (pid_t p : next) ::kill(p, SIGKILL);
-    for (pid_t p : processes_with("-fifo=QeComm." + port_)) ::kill(p, SIGKILL);
-    ASSERT_TRUE(eventually([&] { return processes_with("-s=" + port_).empty(); }));
+    for (pid_t p : processes_with("-fifo=QeComm." + port_ + " ")) ::kill(p, SIGKILL);
+    ASSERT_TRUE(eventually([&] { return processes_with("-s=" + port_ + " ").empty(); }));
   }
 }
 
