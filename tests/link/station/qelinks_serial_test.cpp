@@ -1,8 +1,8 @@
 // QeLinkS on a serial line as a real process beside a local Sarvint9, with
 // the real QeComm on a pseudo-terminal: the test plays the modem on the
 // pty's master, or the object server's end through a second QeComm on a
-// pty it relays to. QeComm's early reports and the "WAIT" answer still run
-// on the scripted QeComm (qelinks_serial_script_test).
+// pty it relays to. The "WAIT" answer still runs on the scripted QeComm
+// (qelinks_serial_script_test).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -66,7 +66,7 @@ class QeLinkSSerial : public ::testing::Test {
  protected:
   QeLinkSSerial() : relay_(pty_[0].master, pty_[1].master) {}
   void SetUp() override {
-    ASSERT_TRUE(rig_.ready());
+    ASSERT_TRUE(rig_->ready());
     ASSERT_EQ(InitAppl(), 1);
     // Only COM1 to COM9999 are mapped to devices; from 9500 on the names
     // stay apart from the other serial tests' in the process list.
@@ -87,7 +87,7 @@ class QeLinkSSerial : public ::testing::Test {
     std::vector<std::string> args{"-s=" + port_, "-debug", "-nomsg"};
     args.insert(args.end(), more.begin(), more.end());
     const char* path = std::getenv("PATH");
-    return rig_.start(args, {{"PATH", dir_.file("BIN") + ":" + (path ? path : "/usr/bin:/bin")},
+    return rig_->start(args, {{"PATH", dir_.file("BIN") + ":" + (path ? path : "/usr/bin:/bin")},
                              {"QE_SERIAL_PORTS", port_ + "=" + device}});
   }
   // The station on a line to the object server's end, played through a
@@ -108,7 +108,7 @@ class QeLinkSSerial : public ::testing::Test {
   // The connection request the line delivered (40 bytes of header at least).
   std::string request() { return peer_->hears(40); }
 
-  Rig rig_;
+  std::unique_ptr<Rig> rig_ = std::make_unique<Rig>();
   qe::test::TempDir dir_;
   Pty pty_[2];
   Relay relay_;
@@ -116,6 +116,88 @@ class QeLinkSSerial : public ::testing::Test {
   std::string port_;
   CommLinkRecord* record_ = nullptr;
 };
+
+// QeComm's reports while the line comes up, and what the station shows for
+// each: a port that does not open or does not take the rate, the modem's answers,
+// a modem that stays silent, and one past the station's time limit.
+TEST_F(QeLinkSSerial, ReportsOfTheLineEndTheAttempt) {
+  using Script = std::vector<std::pair<std::string, std::string>>;  // heard, then said ("" nothing)
+  const std::vector<std::string> dial{"-mi=ATZ", "-md=ATD1"};
+  auto answer = [](const std::string& text) { return Script{{"ATZ\r", "\r\nOK\r\n"}, {"ATD1\r", "\r\n" + text + "\r\n"}}; };
+  struct Case {
+    const char* name;
+    std::vector<std::string> more;
+    std::string device;  // "" a pty with the modem
+    Script modem;
+    std::vector<std::string> shown;
+    int32_t state;  // -1: not looked at
+  } cases[] = {
+      {"no device", {}, dir_.file("no-device"), {}, {"open() failed, errno = ", "Status text 7: " + port_}, -1},
+      {"a rate the line does not take", {"-baud=12345"}, "", {}, {"qe_interface_init() failed, errno = ", "Status text 22:"}, -1},
+      {"no carrier", dial, "", answer("NO CARRIER"), {"Status text 19:"}, -1},
+      {"busy", dial, "", answer("BUSY"), {"Status text 18:"}, -1},
+      {"no dial tone", dial, "", answer("NO DIAL TONE"), {"Status text 20:"}, -1},
+      {"error", dial, "", answer("ERROR"), {"Status text 21:"}, -1},
+      {"silent modem", {"-mi=ATZ"}, "", {{"ATZ\r", ""}, {"ATH0\r", ""}, {"ATZ\r", ""}}, {"Status text 6:"}, -1},
+      {"time limit", {"-mi=ATZ", "-md=ATD1", "-mt=1"}, "", {{"ATZ\r", "\r\nOK\r\n"}, {"ATD1\r", ""}},
+       {"Status text 5:"}, kCommTimeout},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A server of its own for each case: a QeComm ended from outside may
+    // leave its registration behind.
+    rig_ = std::make_unique<Rig>();
+    ASSERT_TRUE(rig_->ready());
+    const size_t n = 0;
+    Pty line;
+    const pid_t pid = station(c.more, c.device.empty() ? line.slave_path : c.device);
+    record_ = nullptr;
+    if (c.state != -1) {
+      ASSERT_TRUE(qe::link::test::wait_until([&] { return record() != nullptr; }));  // kept past the station's end
+    }
+    Modem modem(line.master);
+    for (const auto& [heard, said] : c.modem) {
+      ASSERT_TRUE(modem.heard(heard)) << modem.all() << rig_->output(n);
+      if (!said.empty()) modem.say(said);
+    }
+    EXPECT_EQ(rig_->finish(n), 1) << rig_->output(n);
+    for (const std::string& text : c.shown) EXPECT_NE(rig_->output(n).find(text), std::string::npos) << rig_->output(n);
+    if (c.state != -1) {
+      EXPECT_EQ(comm_load(record()->state), c.state);
+    }
+    EXPECT_EQ(::kill(pid, 0), -1);
+    for (pid_t p : processes_with("-fifo=QeComm." + port_ + " ")) ::kill(p, SIGKILL);
+  }
+}
+
+// A QeComm that ends before it reports its pid: the start failed.
+TEST_F(QeLinkSSerial, QeCommThatNeverReportsIsAFailedStart) {
+  const std::string bin = dir_.file("BIN");
+  std::filesystem::remove(bin + "/QeComm");
+  std::filesystem::create_symlink("/bin/false", bin + "/QeComm");
+  Pty line;
+  station({}, line.slave_path);
+  ASSERT_TRUE(qe::link::test::wait_until([&] { return record() != nullptr; }));
+  EXPECT_EQ(rig_->finish(), 1) << rig_->output();
+  EXPECT_NE(rig_->output().find("Status text 4:"), std::string::npos) << rig_->output();
+  EXPECT_EQ(comm_load(record()->state), kCommStartFailed);
+}
+
+// A modem's answer longer than QeComm's line buffer reaches the station cut.
+TEST_F(QeLinkSSerial, OverlongAnswerIsCut) {
+  Pty line;
+  station({"-md=ATD1"}, line.slave_path);
+  Modem modem(line.master);
+  ASSERT_TRUE(modem.heard("ATM1X4E0&T0\r"));
+  modem.say("\r\nOK\r\n");
+  ASSERT_TRUE(modem.heard("ATD1\r"));
+  modem.say("\r\nBUSY" + std::string(1000, 'x') + "\r\n");
+  EXPECT_EQ(rig_->finish(), 1);
+  const std::string out = rig_->output();
+  EXPECT_NE(out.find("QeComm: BUSY" + std::string(195, 'x') + "\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find(std::string(196, 'x')), std::string::npos);
+  EXPECT_NE(out.find("Status text 18:"), std::string::npos) << out;
+}
 
 // The modem's dial string, its rate report and the request that follows.
 TEST_F(QeLinkSSerial, ModemRateReachesTheRequest) {
@@ -143,10 +225,10 @@ TEST_F(QeLinkSSerial, ModemRateReachesTheRequest) {
     modem.say(std::string("\r\n") + c.connect + "\r\n");
     std::string r;
     ASSERT_TRUE(qe::link::test::wait_until([&] { return (r = first_block(modem.read())).size() >= 40; }))
-        << modem.all() << rig_.output(n);
+        << modem.all() << rig_->output(n);
     EXPECT_EQ(get32(reinterpret_cast<const uint8_t*>(r.data()) + 8), c.transfer);
     EXPECT_EQ(get32(reinterpret_cast<const uint8_t*>(r.data()) + 12) & 1, 1u);  // compressed frames
-    const std::string out = rig_.output(n++);
+    const std::string out = rig_->output(n++);
     EXPECT_NE(out.find(c.line), std::string::npos) << out;
     CommLinkRecord* rec = record();
     ASSERT_NE(rec, nullptr);
@@ -167,43 +249,43 @@ TEST_F(QeLinkSSerial, WrongAnswerGetsOneMoreAttempt) {
     if (attempt) {
       ASSERT_TRUE(peer_->start(pty_[1], dir_.file("peer2.log")));
     }
-    ASSERT_GE(request().size(), 40u) << rig_.output();
+    ASSERT_GE(request().size(), 40u) << rig_->output();
     ASSERT_TRUE(peer_->says("garbag"));
     EXPECT_EQ(peer_->ended(), 1);  // the station's QeComm ended the line
   }
-  EXPECT_EQ(rig_.finish(), 1) << rig_.output();
-  EXPECT_EQ(count(rig_.output(), "wrong answer: \"garbag\""), 2u) << rig_.output();
+  EXPECT_EQ(rig_->finish(), 1) << rig_->output();
+  EXPECT_EQ(count(rig_->output(), "wrong answer: \"garbag\""), 2u) << rig_->output();
 }
 
 // An accepted line: the rate in the entry; then bytes that stop coming.
 TEST_F(QeLinkSSerial, LostDataIsDropped) {
   const pid_t pid = station_on_line({"-p"});
-  ASSERT_GE(request().size(), 40u) << rig_.output();
+  ASSERT_GE(request().size(), 40u) << rig_->output();
   ASSERT_TRUE(peer_->says("ok" + word32(7406) + word32(0) + "000"));
-  ASSERT_TRUE(rig_.await_text(pid, "connected")) << rig_.output();
-  EXPECT_STREQ(rig_.entry_of(pid)->redirect, "38400");
-  EXPECT_TRUE(rig_.await_output("assume data lost, received = 3 expected = 6")) << rig_.output();
+  ASSERT_TRUE(rig_->await_text(pid, "connected")) << rig_->output();
+  EXPECT_STREQ(rig_->entry_of(pid)->redirect, "38400");
+  EXPECT_TRUE(rig_->await_output("assume data lost, received = 3 expected = 6")) << rig_->output();
 }
 
 // A frame whose body never comes: 10,000 ms of silence end the station.
 TEST_F(QeLinkSSerial, SilenceInsideAFrameEndsTheStation) {
   const pid_t pid = station_on_line({"-p"});
-  ASSERT_GE(request().size(), 40u) << rig_.output();
+  ASSERT_GE(request().size(), 40u) << rig_->output();
   ASSERT_TRUE(peer_->says("ok" + word32(7406) + word32(0) + "000010"));
-  ASSERT_TRUE(rig_.await_text(pid, "connected")) << rig_.output();
-  EXPECT_EQ(rig_.finish(), 0) << rig_.output();
-  EXPECT_NE(rig_.output().find("Status text 10:"), std::string::npos) << rig_.output();
-  EXPECT_NE(rig_.output().find("software shutdown (0x40101)"), std::string::npos) << rig_.output();
+  ASSERT_TRUE(rig_->await_text(pid, "connected")) << rig_->output();
+  EXPECT_EQ(rig_->finish(), 0) << rig_->output();
+  EXPECT_NE(rig_->output().find("Status text 10:"), std::string::npos) << rig_->output();
+  EXPECT_NE(rig_->output().find("software shutdown (0x40101)"), std::string::npos) << rig_->output();
 }
 
 // The settings dialog for another program: the caller gets "failed" when
 // it is not confirmed.
 TEST_F(QeLinkSSerial, SettingsDialogAnswersItsCaller) {
   const std::string out = dir_.file("caller.txt");
-  const pid_t caller = qe::test::spawn_child("setup_caller", {out, rig_.display()});
+  const pid_t caller = qe::test::spawn_child("setup_caller", {out, rig_->display()});
   ASSERT_TRUE(qe::test::poll_for([&] { return qe::test::slurp(out) == "ready"; }, std::chrono::seconds(30)));
-  rig_.start({"-init_port", "-s=COM1", "-debug", "-pid=" + std::to_string(caller)});
-  EXPECT_EQ(rig_.finish(), 0) << rig_.output();
+  rig_->start({"-init_port", "-s=COM1", "-debug", "-pid=" + std::to_string(caller)});
+  EXPECT_EQ(rig_->finish(), 0) << rig_->output();
   EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(caller, 30000)), 0);
   EXPECT_EQ(qe::test::slurp(out), "got failed");
 }
