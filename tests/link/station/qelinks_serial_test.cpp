@@ -1,8 +1,7 @@
 // QeLinkS on a serial line as a real process beside a local Sarvint9, with
 // the real QeComm on a pseudo-terminal: the test plays the modem on the
 // pty's master, or the object server's end through a second QeComm on a
-// pty it relays to. The "WAIT" answer still runs on the scripted QeComm
-// (qelinks_serial_script_test).
+// pty it relays to.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -239,6 +238,25 @@ TEST_F(QeLinkSSerial, ModemRateReachesTheRequest) {
     qe::test::wait_child(pid, 5000);
     for (pid_t p : processes_with("-fifo=QeComm." + port_ + " ")) ::kill(p, SIGKILL);
   }
+}
+
+// "WAIT" then "RESTART" sets the line up again: the station stops its
+// QeComm, which ends the line, and starts another, without taking the
+// answer for a wrong one.
+TEST_F(QeLinkSSerial, WaitThenRestartSetsTheLineUpAgain) {
+  station_on_line();
+  ASSERT_GE(request().size(), 40u) << rig_->output();
+  const int32_t first = comm_load(record()->comm_pid);
+  // Both words in one block: "RESTART" waits in fifo 1 when the answer is read.
+  ASSERT_TRUE(peer_->says("WAITxxRESTART"));
+  EXPECT_EQ(peer_->ended(), 1);  // reset by the kill string
+  ASSERT_TRUE(peer_->start(pty_[1], dir_.file("peer2.log")));
+  ASSERT_GE(request().size(), 40u) << rig_->output();
+  const int32_t second = comm_load(record()->comm_pid);
+  EXPECT_GT(second, 0);
+  EXPECT_NE(second, first);
+  EXPECT_NE(rig_->output().find("Set up the serial link again"), std::string::npos);
+  EXPECT_EQ(rig_->output().find("wrong answer:"), std::string::npos) << rig_->output();
 }
 
 // A wrong answer: the kill marker ends the line, a second attempt, and the end.
