@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <memory>
 
 #include "library/core/fifo.h"
 #include "library/core/modules.h"
@@ -16,6 +17,7 @@
 #include "tests/link/objectserver/qelinkc_support.h"
 #include "tests/link/serial/comm_install.h"
 #include "tests/link/serial/comm_pair.h"
+#include "tests/link/serial/comm_peer.h"
 #include "tests/server/server_support.h"
 
 // A process that only waits to be ended.
@@ -93,24 +95,22 @@ class QeLinkCSerial : public QeLinkCProgram {
     // stay apart from the other serial tests' in the process list.
     const int n = 9000 + int(::getpid() % 100) * 4 + 2 * (count_ % 2);
     port_ = "COM" + std::to_string(n);
-    station_port_ = "COM" + std::to_string(n + 1);
+    station_ = std::make_unique<CommPeer>("COM" + std::to_string(n + 1));
     bin_ = dir_.file("BIN");
     ASSERT_TRUE(install_comm(bin_));
     path_ = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
     ::setenv("PATH", (bin_ + ":" + path_).c_str(), 1);
     ::setenv("QE_SERIAL_PORTS",
-             (port_ + "=" + pty_[0].slave_path + "," + station_port_ + "=" + pty_[1].slave_path).c_str(), 1);
+             (port_ + "=" + pty_[0].slave_path).c_str(), 1);
     relay_.start([this](int from, std::string& pending) { return modems_(from, pending); });
   }
   void TearDown() override {
     for (const std::string& word : {"-s=" + port_ + " ", "-fifo=QeComm." + port_ + " "})
       for (pid_t pid : processes_with(word)) ::kill(pid, SIGKILL);
-    end_station();
+    station_.reset();
     relay_.stop();
-    for (const std::string& port : {port_, station_port_}) {
-      char name[QE_MODULE_NAME_MAX + 1];
-      if (comm_memory_name(port.c_str(), name, sizeof name)) qe_free_shared_memory(name);
-    }
+    char name[QE_MODULE_NAME_MAX + 1];
+    if (comm_memory_name(port_.c_str(), name, sizeof name)) qe_free_shared_memory(name);
     ::setenv("PATH", path_.c_str(), 1);
     ::unsetenv("QE_SERIAL_PORTS");
     QeLinkCProgram::TearDown();
@@ -125,23 +125,13 @@ class QeLinkCSerial : public QeLinkCProgram {
     std::filesystem::copy_file(dir_.path() + "/USER/" + display_ + "/QeLinkC.access", file);
     ::chmod(file.c_str(), 0600);
   }
-  void end_station() {
-    if (station_pid_ <= 0) return;
-    ::kill(station_pid_, SIGKILL);
-    qe::test::wait_child(station_pid_, 5000);
-    station_pid_ = -1;
-  }
   // A fresh QeComm at the station's end: the kill string that ends a
-  // session ends it too. What the line still holds from before goes. With
-  // `modem` it dials through the modem the test plays.
+  // session ends it too. What the session's line still holds from before
+  // goes. With `modem` it dials through the modem the test plays.
   void start_station(bool modem) {
-    end_station();
-    for (const Pty& p : pty_) {
-      ::ioctl(p.keep, TIOCNXCL);  // a QeComm that was killed left its line exclusive
-      ::tcflush(p.keep, TCIOFLUSH);
-    }
+    ::ioctl(pty_[0].keep, TIOCNXCL);  // a QeComm that was killed left its line exclusive
+    ::tcflush(pty_[0].keep, TCIOFLUSH);
     CommSettings s;
-    s.port = station_port_.c_str();
     s.baud_rate = 38400;
     if (modem) {
       s.modem_init = "ATZ";
@@ -150,17 +140,7 @@ class QeLinkCSerial : public QeLinkCProgram {
     } else {
       modems_.stop();
     }
-    station_ = comm_memory_prepare(s);
-    ASSERT_NE(station_, nullptr);
-    station_pid_ = qe::test::start_process({QE_BINARY_DIR "/bin/QeComm", "-fifo=QeComm." + station_port_}, {},
-                                           dir_.file("station-comm.log"));
-    ASSERT_GT(station_pid_, 0);
-  }
-  // The station's exit code once its QeComm ended by itself.
-  int station_ended() {
-    const int code = qe::test::exit_code(qe::test::wait_child(station_pid_, 30000));
-    station_pid_ = -1;
-    return code;
+    ASSERT_TRUE(station_->start(pty_[1], dir_.file("station-comm.log"), s));
   }
   pid_t start_session(std::vector<std::string> more = {"-e", "true"}) {
     const bool modem = std::find(more.begin(), more.end(), "-mi") != more.end();
@@ -181,27 +161,17 @@ class QeLinkCSerial : public QeLinkCProgram {
     std::string reports;
     if (modem) {
       EXPECT_TRUE(eventually([&] {
-        char b[256];
-        for (long n; (n = fifo_read_bounded(comm_fifo1(station_), kCommFifo1Capacity, b, sizeof b)) > 0;)
-          reports.append(b, size_t(n));
+        reports += station_->heard();
         return reports.find(std::string("BAUDRATE=38400;\0", 16)) != std::string::npos;
       })) << reports;
     }
     return pid;
   }
-  void station_says(const Bytes& b) {
-    ASSERT_EQ(fifo_write_bounded(comm_fifo2(station_), kCommFifo2Capacity, b.data(), long(b.size())), long(b.size()));
-  }
+  void station_says(const Bytes& b) { ASSERT_TRUE(station_->says(std::string(b.begin(), b.end()))); }
   // n bytes the line delivered to the station (what came within the safety net).
   Bytes station_hears(size_t n) {
-    Bytes got;
-    eventually([&] {
-      uint8_t b[4096];
-      const long k = fifo_read_bounded(comm_fifo1(station_), kCommFifo1Capacity, b, long(std::min(sizeof b, n - got.size())));
-      if (k > 0) got.insert(got.end(), b, b + k);
-      return got.size() >= n;
-    });
-    return got;
+    const std::string got = station_->hears(n);
+    return Bytes(got.begin(), got.end());
   }
   // Bytes into the session's fifo 1, as its QeComm delivers them.
   void delivered(const Bytes& b) {
@@ -220,7 +190,7 @@ class QeLinkCSerial : public QeLinkCProgram {
   bool answer_probes() {
     return eventually([&] {
       if (slurp(log()).find("Response time: ") != std::string::npos) return true;
-      if (fifo_used_bounded(comm_fifo1(station_), kCommFifo1Capacity) < 16) return false;
+      if (fifo_used_bounded(comm_fifo1(station_->record()), kCommFifo1Capacity) < 16) return false;
       const Bytes f = station_hears(16);
       if (f.size() == 16 && load_le32(f.data() + 12) == 219) station_says(kProbeAnswer);
       return false;
@@ -235,10 +205,9 @@ class QeLinkCSerial : public QeLinkCProgram {
   Pty pty_[2];
   Relay relay_;
   ModemPair modems_;
-  std::string port_, station_port_, bin_, path_;
+  std::unique_ptr<CommPeer> station_;
+  std::string port_, bin_, path_;
   CommLinkRecord* record_ = nullptr;
-  CommLinkRecord* station_ = nullptr;
-  pid_t station_pid_ = -1;
 };
 
 // The account setting and the login guard a serial line as they guard TCP,
@@ -388,7 +357,7 @@ TEST_F(QeLinkCSerial, EndStopsQeCommAndRestartsUnlessStartedForOneCommand) {
     farewell.push_back(0);
     station_says(farewell);
     EXPECT_EQ(status_of(pid), 0) << slurp(log());
-    EXPECT_EQ(station_ended(), 1);  // reset by the kill string
+    EXPECT_EQ(station_->ended(), 1);  // reset by the kill string
     EXPECT_TRUE(eventually([&] { return ::kill(comm, 0) == -1 || process_state(comm) == 'Z'; }));
     const std::string restart = "Restart (QeLinkC -s=" + port_;
     if (!c.restarts) {

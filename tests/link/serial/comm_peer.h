@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -66,11 +67,14 @@ class CommPeer {
       out.append(b, size_t(n));
     return out;
   }
-  // Collects deliveries until `n` bytes have come (fewer past the safety net).
+  // The next `n` bytes the line delivers (fewer past the safety net); what
+  // comes behind them stays for the next call.
   std::string hears(size_t n) {
     std::string out;
     wait_until([&] {
-      out += heard();
+      char b[4096];
+      const long k = fifo_read_bounded(comm_fifo1(record_), kCommFifo1Capacity, b, long(std::min(sizeof b, n - out.size())));
+      if (k > 0) out.append(b, size_t(k));
       return out.size() >= n;
     });
     return out;
