@@ -245,6 +245,9 @@ int links_open_serial(int argc, char** argv, const std::string& port, long* baud
   ls.comm_pid = pid;
   ls.comm_start = platform::process_start_time(pid);
   for (int step = 0; links_comm_pid() <= 0; ++step) {
+    // A QeComm that ended at once (a port that does not open) left its
+    // report behind: it was started.
+    if (fifo_used_bounded(comm_fifo1(r), kCommFifo1Capacity) > 0) break;
     if (step == kPidSteps) {
       // Started but silent: it is ours, and of no use.
       if (same_process(pid, ls.comm_start)) qe_kill(pid, kSignalTerminate);
@@ -272,6 +275,13 @@ int links_open_serial(int argc, char** argv, const std::string& port, long* baud
       set_state(r, kCommTimeout);
       return kSerialTimeLimit;
     }
+  }
+  // QeComm writes its last report before it ends: a failed call, a port
+  // that does not open.
+  if (comm_running_pid(r) == -1 && fifo_used_bounded(comm_fifo1(r), kCommFifo1Capacity) > 0) {
+    const std::string line = links_comm_line(r);
+    links_log("QeComm: %s", line.c_str());
+    if (const int code = links_comm_report(line); code != kSerialStands) return code;
   }
   if (comm_running_pid(r) == -1) return comm_load(r->state) == kCommDirectEnded ? kSerialGaveUp : kSerialGone;
   if (comm_load(r->state) == kCommDirectEnded) return kSerialGaveUp;

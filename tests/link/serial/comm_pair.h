@@ -135,6 +135,35 @@ bool wait_until(Done done, int limit_ms = 30000) {
   return true;
 }
 
+// A modem the test plays on the master side of a pty.
+class Modem {
+ public:
+  explicit Modem(int fd) : fd_(fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+  // Waits for `text` after what was matched so far.
+  bool heard(const std::string& text) {
+    return wait_until([&] {
+      read();
+      const size_t at = got_.find(text, from_);
+      if (at == std::string::npos) return false;
+      from_ = at + text.size();
+      return true;
+    });
+  }
+  void say(const std::string& text) { (void)!::write(fd_, text.data(), text.size()); }
+  // Everything heard so far, with what has come since.
+  const std::string& read() {
+    char b[512];
+    for (ssize_t n; (n = ::read(fd_, b, sizeof b)) > 0;) got_.append(b, size_t(n));
+    return got_;
+  }
+  const std::string& all() const { return got_; }
+
+ private:
+  int fd_;
+  std::string got_;
+  size_t from_ = 0;
+};
+
 // One end as QeComm would run it, without modems: argv[0] the port whose
 // memory the test prepared, argv[1] the pty slave. Ends with 0 on a stop
 // request, 50 + the handshake's result when it does not connect, or through

@@ -205,32 +205,6 @@ TEST_F(QeCommProgram, StartFailures) {
   EXPECT_NE(slurp(e.log).find("QeComm: can't open " + e.port + ", "), std::string::npos) << slurp(e.log);
 }
 
-// A modem the test plays on the master side of the pty.
-class Modem {
- public:
-  explicit Modem(int fd) : fd_(fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
-  // Waits for `text` after what was matched so far.
-  bool heard(const std::string& text) {
-    return poll_for(
-        [&] {
-          char b[512];
-          for (ssize_t n; (n = ::read(fd_, b, sizeof b)) > 0;) got_.append(b, size_t(n));
-          const size_t at = got_.find(text, from_);
-          if (at == std::string::npos) return false;
-          from_ = at + text.size();
-          return true;
-        },
-        kPoll);
-  }
-  void say(const std::string& text) { (void)!::write(fd_, text.data(), text.size()); }
-  const std::string& all() const { return got_; }
-
- private:
-  int fd_;
-  std::string got_;
-  size_t from_ = 0;
-};
-
 TEST_F(QeCommProgram, ModemInitAndDialAnswers) {
   struct Case {
     const char* name;

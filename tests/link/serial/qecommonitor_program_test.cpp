@@ -12,6 +12,7 @@
 #include "library/Sarvint9.h"
 #include "library/connection/error_report.h"
 #include "library/resources/resources.h"
+#include "library/trace/trace.h"
 #include "link/serial/comm_memory.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
@@ -25,6 +26,39 @@ QE_CHILD(comm_alive) {
 
 namespace qe::link::test {
 namespace {
+
+// The calls of one task in a saved API profile: its request records (the
+// command's low byte and argument words) and its text lines, in order.
+struct TracedCall {
+  int command;  // -1 for a text line
+  std::vector<int32_t> words;
+  std::string line;
+};
+
+std::vector<TracedCall> traced_calls(const std::string& file, int task) {
+  constexpr uint32_t kMarker = 0xFFEEDDCC;
+  const std::vector<unsigned char> f = qe::test::read_file(file);
+  auto get32 = [&](size_t at) {
+    uint32_t v;
+    std::memcpy(&v, &f[at], 4);
+    return v;
+  };
+  std::vector<TracedCall> out;
+  for (size_t at = 0; at + 12 <= f.size(); ++at) {
+    if (get32(at) != kMarker || f[at + 5] != task) continue;
+    const int kind = f[at + 4], count = f[at + 7];
+    if (kind == qe::kTraceRequest && at + 12 + 4 * size_t(count) <= f.size()) {
+      TracedCall c{f[at + 6], {}, {}};
+      for (int i = 0; i < count; ++i) c.words.push_back(int32_t(get32(at + 12 + 4 * size_t(i))));
+      out.push_back(c);
+    } else if (kind == qe::kTraceLine && at + 12 + size_t(count) <= f.size()) {
+      TracedCall c{-1, {}, {}};
+      for (int i = 0; i + 1 < count; i += 2) c.line.push_back(char(f[at + 12 + size_t(i)]));
+      out.push_back(c);
+    }
+  }
+  return out;
+}
 
 using qe::test::poll_for;
 constexpr std::chrono::seconds kPoll(30);
@@ -63,8 +97,8 @@ class QeComMonitorProgram : public ::testing::Test {
   }
   // A server of its own for each monitor: a client killed by the test may
   // leave its entry behind for a while.
-  void start_server(const std::string& tag) {
-    server_ = std::make_unique<qe::test::ServerGuard>(qe::test::unique_display("qcm" + tag));
+  void start_server(const std::string& tag, std::vector<std::string> args = {}) {
+    server_ = std::make_unique<qe::test::ServerGuard>(qe::test::unique_display("qcm" + tag), std::move(args));
     ASSERT_TRUE(view_.open(server_->display()));
   }
   void start_monitor(const std::string& port_argument) {
@@ -235,6 +269,65 @@ TEST_F(QeComMonitorProgram, ProgressOutsideItsRangeShowsNothing) {
     comm_store(record_->transfer_progress, progress);
     shows(kProgress, text);
   }
+  end_case();
+}
+
+// The graph read from the running monitor's calls (the server keeps the API
+// protocol): one point a full pass, 4 elements each, up to 100 points; after
+// that every full pass scrolls one point, with the graph marked busy around
+// the scroll and the grid moved back one step, home again every 5 points.
+TEST_F(QeComMonitorProgram, GraphScrollsAfterHundredPointsAndItsGridComesBack) {
+  comm_running();
+  start_server("g", {"-proto"});
+  start_monitor(port_);
+  connect();
+  ASSERT_TRUE(shows(kBaudRate, "19 200"));
+  // Each new count is shown at the next full pass, which adds a point; an
+  // event other than the monitor's own hurries the passes along.
+  constexpr int kPoints = 112;
+  for (int i = 1; i <= kPoints; ++i) {
+    comm_store(record_->bytes_sent, i);
+    std::string last;
+    ASSERT_TRUE(poll_for(
+        [&] {
+          if ((last = shown(kBytesSent)) == std::to_string(i)) return true;
+          qe_send_task_event(monitor_, 2);
+          return false;
+        },
+        kPoll))
+        << i << ": " << last;
+  }
+  int task = -1;
+  for (int32_t t = 1; t < view_.tasks(); ++t)
+    if (view_.entry(t)->pid == monitor_ && view_.entry(t)->registration_tick) task = t;
+  ASSERT_GT(task, 0);
+  ASSERT_EQ(qe_save_proto(dir_.file("monitor.api").c_str(), nullptr, 0), 1);
+  const std::vector<TracedCall> calls = traced_calls(dir_.file("monitor.api"), task);
+
+  constexpr int kSetAttr = 156, kSetGrid = 71, kGraph = 38, kBusy = 0x2000000;
+  const std::string lead = std::string("\fqe_set_g_obj(0,") + std::to_string(kGraph) + ",";
+  std::vector<int> counts, grid_phases;  // the grid's phases after the graph is full
+  std::vector<std::string> around;       // busy marks and graph settings after it is full
+  for (const TracedCall& c : calls) {
+    const bool full = counts.size() >= 100;
+    if (c.command == -1 && c.line.rfind(lead, 0) == 0) {
+      counts.push_back(std::atoi(c.line.c_str() + c.line.rfind(',') + 1));
+      if (full) around.push_back("graph");
+    } else if (full && c.command == kSetGrid && c.words.size() == 9 && c.words[1] == kGraph) {
+      grid_phases.push_back(-c.words[5]);
+      around.push_back("grid");
+    } else if (full && c.command == kSetAttr && c.words.size() == 4 && c.words[1] == kGraph && c.words[2] == kBusy) {
+      around.push_back("busy " + std::to_string(c.words[3]));
+    }
+  }
+  ASSERT_GE(counts.size(), size_t(kPoints) - 1) << "a point each full pass";
+  for (size_t k = 0; k < counts.size(); ++k) EXPECT_EQ(counts[k], k < 100 ? 4 * int(k + 1) : 400) << k;
+  const size_t scrolls = counts.size() - 100;
+  ASSERT_EQ(grid_phases.size(), scrolls);
+  for (size_t k = 0; k < scrolls; ++k) EXPECT_EQ(grid_phases[k], int(k + 1) % 5) << k;
+  std::vector<std::string> expected;
+  for (size_t k = 0; k < scrolls; ++k) expected.insert(expected.end(), {"busy 1", "grid", "busy 0", "graph"});
+  EXPECT_EQ(around, expected);
   end_case();
 }
 
