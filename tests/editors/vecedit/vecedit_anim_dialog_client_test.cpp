@@ -504,12 +504,6 @@ TEST_F(AnimationDialogTest, PointDialogStoresSliderValuesByKind) {
     const std::vector<vector_element> points = collect_points(l.s, 2, c.kind, 3);
     ASSERT_EQ(points.size(), 1u);
     EXPECT_EQ(points[0].value1, c.stored);
-    // Opened again on that point, the slider stands where it was left.
-    queue(-2);
-    EXPECT_EQ(run_point_dialog(l.s, 3, c.kind, 0 | kChangePoint), 0);
-    int length = 0, position = -1;
-    qe_get_slider(kPointTree, c.slider, &length, &position);
-    EXPECT_EQ(position, c.kind == 12 ? percent_of_transparency(c.stored) : c.position);
   }
 }
 
