@@ -10,6 +10,8 @@
 #include "editors/vecedit/vecedit_ops.h"
 #include "editors/vecedit/vecedit_send.h"
 #include "library/Sarvint9.h"
+#include "library/objects/color_select.h"
+#include "library/objects/texts.h"
 #include "library/objects/windows.h"
 #include "library/transport/transport.h"
 #include "editors/vecedit/vecedit_points.h"
@@ -207,6 +209,88 @@ int chart_drag(vecedit_state& s, int row, int x, int y, int lower_x, int upper_x
   }
   --send_state().no_sorting;
   return moves;
+}
+
+}  // namespace qe::vecedit
+
+namespace qe::vecedit {
+
+namespace {
+
+// A decimal number from `at`, the fraction dropped; false without a digit.
+bool read_number(const std::u16string& line, size_t& at, int32_t* out) {
+  while (at < line.size() && line[at] == u' ') ++at;
+  bool negative = false;
+  if (at < line.size() && (line[at] == u'-' || line[at] == u'+')) negative = line[at++] == u'-';
+  int64_t v = 0;
+  size_t digits = 0;
+  for (; at < line.size() && line[at] >= u'0' && line[at] <= u'9'; ++at, ++digits)
+    v = std::min<int64_t>(v * 10 + (line[at] - u'0'), int64_t{INT32_MAX} + 1);
+  if (digits == 0) return false;
+  v = negative ? -v : v;
+  *out = static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  return true;
+}
+
+}  // namespace
+
+bool read_table_line(const std::u16string& line, int32_t* step, int32_t* value) {
+  size_t at = line.find(u'\t');
+  if (at == std::u16string::npos || !read_number(line, ++at, step)) return false;
+  at = line.find(u'\t', at);
+  return at != std::u16string::npos && read_number(line, ++at, value);
+}
+
+void edit_table_cell(vecedit_state& s, int row, int column) {
+  AnimationPanel& p = animation_panel();
+  if (p.kind < 0 || p.number < 0 || !s.elements || s.current < 0 || s.current >= s.count || row < 0) return;
+  const int d = find_animation_element(s, p.number);
+  animation_info a{};
+  if (d < 0 || !decode_animation(s.elements + d, s.count - d, &a)) return;
+  const int figure = figure_start(s, s.current);
+  std::vector<vector_element> points = collect_points(s, figure, p.kind, p.number, s.polygon_point);
+  const int n = static_cast<int>(points.size());
+  if (row >= n) return;
+  const PropertyClass c = property_class(p.kind);
+  const int table = c == PropertyClass::kColour ? kColourTable : kPlainTable;
+  std::vector<char16_t> text(4096, 0);
+  if (qe_get_textW(0, table, reinterpret_cast<qe_wchar*>(text.data()), row) < 0) return;
+  text.back() = 0;
+  const std::u16string line(text.data());
+  if (static_cast<size_t>(row) < p.view.lines.size()) p.view.lines[static_cast<size_t>(row)] = line;
+  int32_t step = 0, value = 0;
+  // A cell emptied or typed over with letters leaves the point as it was.
+  if (!read_table_line(line, &step, &value)) return;
+  const int32_t lower = row > 0 ? points[static_cast<size_t>(row - 1)].value2 : a.lower;
+  const int32_t upper = row < n - 1 ? points[static_cast<size_t>(row + 1)].value2 : a.upper;
+  vector_element& point = points[static_cast<size_t>(row)];
+  point.value2 = std::clamp(step, std::min(lower, upper), std::max(lower, upper));
+  if (c == PropertyClass::kAngle) {
+    point.value1 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{value} * 1000, INT32_MIN, INT32_MAX));
+  } else if (c == PropertyClass::kColour) {
+    preview_animation(s, p.number, point.value2);
+    p.selected_row = row;
+    refresh_chart(s);
+    const bool single = p.kind == 0 || p.kind == 2 || p.kind == 16;
+    if (column == 2 || (column == 3 && !single)) {
+      const int shift = column == 2 ? 0 : 8;
+      const int chosen = qe_select_color(0, table, 0, point.value1 >> shift & 0xff, -1);
+      if (chosen >= 0 && chosen < 256) {
+        if (single) point.value1 = chosen;
+        else point.value1 = static_cast<int32_t>((static_cast<uint32_t>(point.value1) & ~(0xffu << shift)) |
+                                                 static_cast<uint32_t>(chosen) << shift);
+        // The colour control of the line shows the choice.
+        p.view.lines.clear();
+      }
+    }
+  } else {
+    point.value1 = value;
+  }
+  replace_points(s, figure, p.number, p.kind, points, s.polygon_point);
+  vecedit_send_elements(s, 0x300);
+  preview_animation(s, p.number, point.value2);
+  p.selected_row = row;
+  refresh_chart(s);
 }
 
 }  // namespace qe::vecedit

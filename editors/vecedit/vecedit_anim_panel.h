@@ -3,6 +3,7 @@
 // refilled from the selected figure's points.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "editors/vecedit/vecedit_chart.h"
 #include "editors/vecedit/vecedit_model.h"
@@ -38,6 +39,14 @@ int chart_click(vecedit_state& state, int x, int y, int insert);
 // x held in lower_x..upper_x: the moves made, -1 when the middle or right
 // button ended it.
 int chart_drag(vecedit_state& state, int row, int x, int y, int lower_x, int upper_x);
+
+// Takes the step and value typed into the table's row back into its point;
+// column 2 or 3 of a colour table opens the colour dialog for the first or
+// second colour. The step stays between the neighbouring lines' steps.
+void edit_table_cell(vecedit_state& state, int row, int column);
+// The step and value at the start of a table line ("\t<step>\t<value>");
+// false when the line does not hold them.
+bool read_table_line(const std::u16string& line, int32_t* step, int32_t* value);
 
 // The step and value a chart position stands for; fractions above one half
 // go up.

@@ -129,15 +129,24 @@ void table_event(vecedit_state& s, int table, const Qe_event& ev) {
   const int n = static_cast<int>(points.size());
   const int remove_column = table == kPlainTable ? 3 : 4;
   const bool inner = row > 0 && row < n - 1;
-  if (((column == remove_column && ev.cursor_x2 == 0) || (key == 127 && column > 1)) && inner) {
+  const bool remove = (column == remove_column && ev.cursor_x2 == 0) || (key == 127 && column > 1);
+  // The first and last point hold the animation's ends: they are not removed.
+  if (remove && inner) {
     vecedit_push_undo(s);
     points.erase(points.begin() + row);
     replace_points(s, s.current, p.number, p.kind, points, s.polygon_point);
     vecedit_send_elements(s, 0x100);
     p.selected_row = std::min(p.selected_row, n - 2);
     refresh_chart(s);
+    edit_table_cell(s, row, -1);
     return;
   }
+  bool acts = !remove;
+  if (property_class(p.kind) == PropertyClass::kColour && (column == 2 || column == 3)) {
+    const bool single = p.kind == 0 || p.kind == 2 || p.kind == 16;
+    acts = acts && !(column == 3 && single) && (key == ' ' || key == 13 || key == 0x8000FE || key == 0x8000FB);
+  }
+  if (acts && row >= 0 && row < n) edit_table_cell(s, row, column);
   const bool digit = (key >= '0' && key <= '9') || key == '+' || key == ',' || key == '-' || key == '.';
   if (!digit && row >= 0 && row < n) p.selected_row = row;
   refresh_chart(s);

@@ -42,9 +42,15 @@ std::u16string switch_text(int entry) {
 void show(int tree, int object, long value) {
   qe_set_text_unformatedA(tree, object, std::to_string(value).c_str(), 0);
 }
-int slider_pos(int tree, int object) {
+// A slider's event carries the position it was moved to; the slider is put
+// there too, so that an event queued by another task shows as well.
+int moved_to(int tree, int object, const Qe_event& ev) {
   int length = 0, position = 0;
   qe_get_slider(tree, object, &length, &position);
+  if (ev.source_pos >= 0 && ev.source_pos < length && ev.source_pos != position) {
+    position = ev.source_pos;
+    qe_set_slider(tree, object, length, position);
+  }
   return position;
 }
 
@@ -233,13 +239,16 @@ int run_point_dialog(vecedit_state& s, int number, int kind, int64_t point) {
   show(P, kLastStep, a.upper);
   qe_set_slider(P, kStepSlider, std::abs(a.upper - a.lower) + 1, step - a.lower);
   show(P, kStepText, step - a.lower);
-  if (kind == 9) {
-    qe_set_slider(P, kAngleSlider, 361, value / 1000);
-    show(P, kAngleText, value / 1000);
+  const bool angle = kind == 9 || kind == 22 || kind == 26 || kind == 27;
+  // The sliders' positions as the dialog last heard of them.
+  int32_t degrees = std::clamp<int32_t>(value / 1000, 0, 360), percent = std::clamp(percent_of_transparency(value), 0, 100);
+  if (angle) {
+    qe_set_slider(P, kAngleSlider, 361, degrees);
+    show(P, kAngleText, degrees);
   }
   if (kind == 12) {
-    qe_set_slider(P, kTransparency, 101, percent_of_transparency(value));
-    show(P, kTransparencyText, percent_of_transparency(value));
+    qe_set_slider(P, kTransparency, 101, percent);
+    show(P, kTransparencyText, percent);
   }
   if (kind == 15) show(P, kTextValue, value);
   if (kind == 20 || kind == 24) show(P, kFirstValue, value);
@@ -258,12 +267,14 @@ int run_point_dialog(vecedit_state& s, int number, int kind, int64_t point) {
     if (e == -2 || e == -3 || e == -8) {
       how = e;
     } else if (e == kStepSlider) {
-      step = a.lower + slider_pos(P, kStepSlider);
+      step = a.lower + moved_to(P, kStepSlider, ev);
       show(P, kStepText, step);
     } else if (e == kTransparency) {
-      show(P, kTransparencyText, transparency_of_percent(slider_pos(P, kTransparency)));
+      percent = moved_to(P, kTransparency, ev);
+      show(P, kTransparencyText, transparency_of_percent(percent));
     } else if (e == kAngleSlider) {
-      show(P, kAngleText, slider_pos(P, kAngleSlider));
+      degrees = moved_to(P, kAngleSlider, ev);
+      show(P, kAngleText, degrees);
     } else if (e == kFirstColour || e == kSecondColour) {
       int32_t& c = e == kFirstColour ? colour1 : colour2;
       const int chosen = qe_select_color(P, e, 20, c, -1);
@@ -286,10 +297,10 @@ int run_point_dialog(vecedit_state& s, int number, int kind, int64_t point) {
     case 1: value = (colour1 & 0xff) | (colour2 & 0xff) << 8 | (mode & 0xff) << 16; break;
     case 7: value = vecedit_read_number(P, kWidth); break;
     case 8: value = vecedit_read_number(P, kHeight); break;
-    case 9: case 22: case 26: case 27: value = slider_pos(P, kAngleSlider) * 1000; break;
+    case 9: case 22: case 26: case 27: value = degrees * 1000; break;
     case 10: case 20: case 24: value = vecedit_read_number(P, kFirstValue); break;
     case 11: case 21: case 25: value = vecedit_read_number(P, kSecondValue); break;
-    case 12: value = transparency_of_percent(slider_pos(P, kTransparency)); break;
+    case 12: value = transparency_of_percent(percent); break;
     case 15: value = vecedit_read_number(P, kTextValue); break;
     default: break;
   }

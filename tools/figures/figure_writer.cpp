@@ -10,7 +10,9 @@ namespace qe::figures {
 namespace {
 
 // Element kinds the server's key frames need beside those the library names.
-constexpr uint8_t kAnimationReference = 38, kAnimate = 39;
+constexpr uint8_t kAnimationReference = 38, kAnimate = 39, kAnimateMode = 45;
+// The mode of a knob dragged along x.
+constexpr uint8_t kSlideX = 3;
 // Byte 2 of a figure start: the figure follows key frames.
 constexpr uint8_t kKeyFramed = 0x80;
 // Byte 2 of a sized box or ellipse (its values are width and height); of a
@@ -36,6 +38,42 @@ Drawing::~Drawing() {
       if (e.code == QE_GNAME && qe_vector_handle_ptr(e.value1) == n) (void)qe_vector_handle_remove(e.value1);
     qe_free(n);
   }
+  for (char16_t* t : texts_) {
+    for (const vector_element& e : elements_)
+      if (e.code == QE_GTEXTW && qe_vector_handle_ptr(e.value1) == t) (void)qe_vector_handle_remove(e.value1);
+    qe_free(t);
+  }
+}
+
+char* Drawing::keep(const char* name) {
+  const size_t n = std::strlen(name) + 1;
+  auto* copy = static_cast<char*>(qe_alloc(long(n)));
+  std::memcpy(copy, name, n);
+  names_.push_back(copy);
+  return copy;
+}
+
+void Drawing::name(const char* name) { push(QE_GNAME, 0, 0, 0, qe_vector_handle_add(keep(name)), 0); }
+
+void Drawing::text(const char16_t* text, uint8_t colour, uint8_t align) {
+  size_t n = 0;
+  while (text[n]) ++n;
+  auto* copy = static_cast<char16_t*>(qe_alloc(long((n + 1) * 2)));
+  std::memcpy(copy, text, (n + 1) * 2);
+  texts_.push_back(copy);
+  push(QE_GTEXTW, colour, align, 0, qe_vector_handle_add(copy), 0);
+}
+
+// The mode record stands right behind the reference and its name; its
+// target word holds the knob's x range.
+int Drawing::slider(const char* name, int32_t positions, int32_t from, int32_t to) {
+  const int number = value(name, 0, positions);
+  size_t at = 0;
+  while (at < elements_.size() && !(elements_[at].code == kAnimationReference && elements_[at].p3 == number)) ++at;
+  elements_[at + 1].value2 = halves(from, to);
+  elements_.insert(elements_.begin() + long(at) + 2,
+                   vector_element{kAnimateMode, kSlideX, 0, 0, halves(0, positions), 0});
+  return number;
 }
 
 void Drawing::push(uint8_t code, uint8_t p1, uint8_t p2, uint8_t p3, int32_t v1, int32_t v2) {
@@ -53,14 +91,13 @@ void Drawing::key(int attribute, int value, int32_t amount, int32_t at) {
 // number and by its place among the values.
 int Drawing::value(const char* name, int32_t min, int32_t max, int32_t start) {
   const int number = values_++;
-  const size_t n = std::strlen(name) + 1;
-  auto* copy = static_cast<char*>(qe_alloc(long(n)));
-  std::memcpy(copy, name, n);
-  names_.push_back(copy);
+  char* copy = keep(name);
   vector_element reference{kAnimationReference, 0, 0, uint8_t(number), halves(min, max), halves(0, start)};
   // A value is defined before any figure; keep the references together at the front.
   size_t at = 0;
-  while (at < elements_.size() && (elements_[at].code == kAnimationReference || elements_[at].code == QE_GNAME)) ++at;
+  while (at < elements_.size() && (elements_[at].code == kAnimationReference || elements_[at].code == QE_GNAME ||
+                                   elements_[at].code == kAnimateMode))
+    ++at;
   elements_.insert(elements_.begin() + long(at),
                    {reference, vector_element{QE_GNAME, 0, 0, 0, qe_vector_handle_add(copy), 0}});
   return number;
@@ -127,6 +164,8 @@ bool Drawing::save(const std::string& path) const {
   vector_object object{};
   object.version = 2;
   object.header_size = QE_VO_HEADER_SIZE;
+  object.box_x = origin_.x;
+  object.box_y = origin_.y;
   object.box_width = width_;
   object.box_height = height_;
   object.list_count = 1;

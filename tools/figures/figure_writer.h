@@ -29,6 +29,8 @@ Point on_circle(Point centre, double radius, double degrees);
 class Drawing {
  public:
   Drawing(int32_t width, int32_t height) : width_(width), height_(height) {}
+  // A drawing whose box starts at `origin` rather than at 0, 0.
+  Drawing(int32_t width, int32_t height, Point origin) : width_(width), height_(height), origin_(origin) {}
   ~Drawing();
   Drawing(const Drawing&) = delete;
   Drawing& operator=(const Drawing&) = delete;
@@ -53,6 +55,19 @@ class Drawing {
   void lamp(int value, Point centre, int32_t radius, uint8_t off, uint8_t on, int32_t low, int32_t high,
             uint8_t outline);
 
+  // A value moved by dragging a knob along x from `from` to `to` (picture
+  // units); its positions run 0..positions.
+  int slider(const char* name, int32_t positions, int32_t from, int32_t to);
+
+  // Elements as they are, for figures the helpers above do not make: a
+  // figure start, a name for the figure just started, a 16-bit text at the
+  // current point, a key frame of the current figure.
+  void element(uint8_t code, uint8_t p1, uint8_t p2, uint8_t p3, int32_t v1, int32_t v2) { push(code, p1, p2, p3, v1, v2); }
+  void name(const char* name);
+  void text(const char16_t* text, uint8_t colour, uint8_t align);
+  void key_frame(int attribute, int value, int32_t amount, int32_t at) { key(attribute, value, amount, at); }
+  size_t size() const { return elements_.size(); }
+
   // Writes the drawing as a vector object; false when the file cannot be written.
   [[nodiscard]] bool save(const std::string& path) const;
 
@@ -61,15 +76,20 @@ class Drawing {
   void line_attr(int32_t width);
   void key(int attribute, int value, int32_t amount, int32_t at);
 
+  char* keep(const char* name);
+
   int32_t width_, height_;
+  Point origin_{};
   int values_ = 0;
   std::vector<vector_element> elements_;
   std::vector<char*> names_;
+  std::vector<char16_t*> texts_;
 };
 
 // The drawings of one program into `folder`; false when one cannot be written.
 bool write_clock(const std::string& folder);
 bool write_power_supply(const std::string& folder);
 bool write_core_meter(const std::string& folder);
+bool write_vector_editor(const std::string& folder);
 
 }  // namespace qe::figures

@@ -358,11 +358,45 @@ int32_t find_gbox(int32_t tree, int32_t number, obj_rec** object, gbox_rec** box
   return 0;
 }
 
+// A box that shows its vector object's drawing gets a copy of it as its own
+// list before a client changes elements in it: changes go behind or into the
+// drawing rather than being refused for an empty list. Drawings with pictures
+// keep being shown from the object (their picture blocks are not copied).
+static bool take_drawing(gbox_rec* box) {
+  if (box->elements) return true;
+  auto* vo = static_cast<vector_object*>(box->vector_object);
+  if (!vo || vo->list_count <= 0 || !vo->lists || !vo->lists[0].elements || vo->lists[0].count <= 0) return true;
+  const vector_element* from = vo->lists[0].elements;
+  const int32_t n = vo->lists[0].count;
+  for (int32_t i = 0; i < n; ++i)
+    if (kind_of(from[i]) == kVBitmap || kind_of(from[i]) == kVBitmapMem) return true;
+  vector_element* array = new_array(n);
+  if (!array) return false;
+  for (int32_t i = 0; i < n; ++i) {
+    vector_element e = from[i];
+    const int k = kind_of(e);
+    if (k == kVTextW) {
+      const char16_t* t = payload_text16(e.value1);
+      size_t len = 0;
+      while (t && t[len]) ++len;
+      e.value1 = t ? payload_copy(t, (len + 1) * 2) : 0;
+    } else if (k == kVText || k == kVName) {
+      const char* t = payload_text8(e.value1);
+      e.value1 = t ? payload_copy(t, std::strlen(t) + 1) : 0;
+    }
+    array[i] = e;
+  }
+  box->elements = array;
+  box->element_count = n;
+  return true;
+}
+
 int32_t change_g_obj(obj_rec* o, gbox_rec* box, const std::vector<StreamElement>& in, bool with_data, int32_t count,
                      int32_t first, int32_t mode) {
   const int32_t op = mode & ~(kModeToEnd | kModeRangeToEnd | kModeRects | kModeRaw);
   if (op != kOpDelete && op != kOpInsert && op != kOpReplace && op != kOpAppend && op != kOpKeepPictures)
     return refuse(kErrBadMode);
+  if (!take_drawing(box)) return refuse(kAllocErrorWord);
   auto* old = static_cast<vector_element*>(box->elements);
   const int32_t n = old ? box->element_count : 0;
   if (count < 0 || (op != kOpAppend && (first > n || (first < 0 && count > 0)))) return refuse(kErrBadRange);

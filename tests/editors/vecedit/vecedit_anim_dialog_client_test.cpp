@@ -481,6 +481,32 @@ TEST_F(AnimationDialogTest, PointDialogMakesChangesAndDeletesPoints) {
   EXPECT_EQ(run_point_dialog(l.s, 3, 12, 5 | kDeletePoint), 0) << "no such point";
 }
 
+// Values chosen on the point dialog's sliders: a transparency of 50 % is
+// stored as 127, a rotation of 45 degrees as 45,000 thousandths.
+TEST_F(AnimationDialogTest, PointDialogStoresSliderValuesByKind) {
+  struct Case {
+    int kind, slider, position;
+    int32_t stored;
+  };
+  const Case cases[] = {{12, 502, 50, 127}, {12, 502, 100, 255}, {9, 506, 45, 45000}, {26, 506, 360, 360000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::vector<vector_element> v = definition(3, "Move", 0, 100);
+    v.insert(v.end(), {el(kPos, 0, 0), el(kFrect, 40, 40)});
+    List l(v);
+    l.s.current = 2;
+    Qe_event ev;
+    std::memset(&ev, 0xff, sizeof ev);
+    ev.object = c.slider, ev.source_pos = c.position, ev.flags = 0;
+    ASSERT_GE(qe_send_task_event_ext(getpid(), &ev), 0);
+    queue(-3);
+    ASSERT_EQ(run_point_dialog(l.s, 3, c.kind, -1), 1);
+    const std::vector<vector_element> points = collect_points(l.s, 2, c.kind, 3);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].value1, c.stored);
+  }
+}
+
 // Definitions from a file: a number past the signed byte, a mode of an
 // unknown kind and a path index outside the list open without harm and
 // cannot be confirmed as they are.

@@ -352,5 +352,44 @@ TEST_F(ElementChanges, WordsCopiedAsTheyCameNeverTakeTheServersPayloads) {
   EXPECT_EQ(std::u16string(payload_text16(at(1).value1)), u"level");
 }
 
+// A box showing its vector object's drawing takes changes behind the drawing:
+// it gets a copy of the drawing first, with texts and names of its own, and
+// the vector object keeps its own.
+TEST_F(ElementChanges, ChangesGoBehindADrawingFromAVectorObject) {
+  char16_t label[] = u"abc";
+  char name[] = "label";
+  vector_element drawing[] = {{kVPos, 0, 0, 0, 1, 2},
+                              {kVName, 0, 0, 0, qe_vector_handle_add(name), 0},
+                              {kVTextW, 9, 0, 0, qe_vector_handle_add(label), 0}};
+  element_list list{};
+  list.count = 3;
+  list.elements = drawing;
+  vector_object object{};
+  object.version = 2;
+  object.header_size = QE_VO_HEADER_SIZE;
+  object.box_width = object.box_height = 100;
+  object.list_count = 1;
+  object.lists = &list;
+  const long size = qe_vector_object_saveW(nullptr, &object, 0);
+  ASSERT_GT(size, 0);
+  std::vector<char> bytes(static_cast<size_t>(size));
+  ASSERT_EQ(qe_vector_object_saveW(bytes.data(), &object, QE_VO_SAVE_MEMORY), size);
+  (void)qe_vector_handle_remove(drawing[1].value1);
+  (void)qe_vector_handle_remove(drawing[2].value1);
+  ASSERT_EQ(gbox_take_vector_object(object_, bytes.data(), size), 0);
+  ASSERT_EQ(box_->elements, nullptr);
+  EXPECT_GE(change(stream({kVLine, kVLine}), 2, 3, 1), 0) << "inserted at the drawing's end";
+  EXPECT_EQ(kinds(), (std::vector<int>{kVPos, kVName, kVTextW, kVLine, kVLine}));
+  ASSERT_NE(payload_text16(at(2).value1), nullptr);
+  EXPECT_EQ(std::u16string(payload_text16(at(2).value1)), u"abc");
+  EXPECT_STREQ(payload_text8(at(1).value1), "label");
+  const auto* vo = static_cast<const vector_object*>(box_->vector_object);
+  ASSERT_NE(vo, nullptr);
+  EXPECT_NE(vo->lists[0].elements[2].value1, at(2).value1) << "a copy, not the object's own text";
+  EXPECT_GE(gbox_find_name(box_, "label"), 0);
+  EXPECT_GE(change({}, 2, 3, 0), 0);
+  EXPECT_EQ(kinds(), (std::vector<int>{kVPos, kVName, kVTextW}));
+}
+
 }  // namespace
 }  // namespace qe::test
