@@ -390,6 +390,9 @@ void apply_rotation(vecedit_state& s, int object, int value) {
   else if (object == 715) s.rotation = normalise_angle(int64_t{value} * 100);
   else return;
   edit(s, 0x8000);
+  // The dial and the slider show the same angle.
+  if (object == 715) qe_vector_property_animate(0, 52, "Angle", s.rotation / 1000);
+  else set_slider(715, 3600, s.rotation / 100);
 }
 
 void apply_sector(vecedit_state& s, int object, int value) {
@@ -434,6 +437,8 @@ void apply_shadow(vecedit_state& s, int object, int value) {
   const int32_t after[5] = {s.shadow_mode, s.shadow_distance, s.shadow_direction, s.shadow_transparency,
                             s.shadow_diffusion};
   if (std::memcmp(before, after, sizeof before) != 0 || colour != s.shadow_colour) edit(s, 4096);
+  if (object == 250) qe_vector_property_animate(0, 593, "Angle", s.shadow_direction / 1000);
+  else if (object == 593) set_slider(250, 361, s.shadow_direction / 1000);
 }
 
 void apply_face(vecedit_state& s, int object, int value) {
@@ -479,6 +484,11 @@ void apply_face(vecedit_state& s, int object, int value) {
   const int32_t after[6] = {s.face_mode, s.face_distance, s.face_direction, s.face_transparency, s.face_diffusion,
                             s.face_colour};
   if (std::memcmp(before, after, sizeof before) != 0 || object == 170) edit(s, 2048);
+  if (object == 459 || object == 594) {
+    const int shown = (s.face_direction / 1000 + ((s.face_mode & 0x7f) == 3 ? 180 : 0)) % 360;
+    if (object == 459) qe_vector_property_animate(0, 594, "Angle", shown);
+    else set_slider(459, 361, shown);
+  }
 }
 
 void apply_colour_mode(vecedit_state& s, int target, int mode) {

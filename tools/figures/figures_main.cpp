@@ -1,4 +1,4 @@
-// qe_figures <clock|power-supply|core-meter> <folder>: writes a program's vector drawings
+// qe_figures <clock|power-supply|core-meter|vector-editor> <folder>: writes a program's vector drawings
 // for its form at build time.
 #include <cstdio>
 #include <cstring>
@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fputs("usage: qe_figures <clock|power-supply|core-meter> <folder>\n", stderr);
+    std::fputs("usage: qe_figures <clock|power-supply|core-meter|vector-editor> <folder>\n", stderr);
     return 2;
   }
   std::error_code ec;
@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     bool (*write)(const std::string&);
   } sets[] = {{"clock", qe::figures::write_clock},
               {"power-supply", qe::figures::write_power_supply},
-              {"core-meter", qe::figures::write_core_meter}};
+              {"core-meter", qe::figures::write_core_meter},
+              {"vector-editor", qe::figures::write_vector_editor}};
   bool (*write)(const std::string&) = nullptr;
   for (const auto& s : sets)
     if (std::strcmp(argv[1], s.name) == 0) write = s.write;
