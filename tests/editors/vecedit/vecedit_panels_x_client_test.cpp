@@ -254,11 +254,12 @@ class VecEditPanelsX : public qe::test::XProbeClient {
   static bool has(int kind) { return last(kind).code != 0xff; }
   // An event the editor reads as if the server had sent it: a busy queue
   // refuses for a moment, so it is sent again until it takes it.
-  void queue(int object, int source_pos = -1, int button = -1) {
+  void queue(int object, int source_pos = -1, int button = -1, int dest_name = -1) {
     Qe_event ev;
     std::memset(&ev, 0xff, sizeof ev);
     ev.object = object;
     ev.source_pos = source_pos;
+    ev.dest_name = dest_name;
     ev.button = button;
     ev.from = getpid();
     ASSERT_TRUE(qe::test::poll_for([&] { return qe_send_task_event_ext(editor_, &ev) >= 0; }));
@@ -273,9 +274,9 @@ class VecEditPanelsX : public qe::test::XProbeClient {
   }
   // Return on the figure's line of the element list selects it and opens
   // the geometry panel.
-  void select_box() {
+  void select_box(int shape = kFrect) {
     queue(kElementList, 0, 13);
-    ASSERT_TRUE(qe::test::poll_for([] { return last(kFrect).code & kMarked; })) << dump();
+    ASSERT_TRUE(qe::test::poll_for([shape] { return last(shape).code & kMarked; })) << dump();
     ASSERT_TRUE(qe::test::poll_for([] { return ask(kPosition, kPages) == 0 && ask(kValue, kTabs, 0) == 1; }));
   }
   qe::test::TempDir dir_;
@@ -363,6 +364,21 @@ TEST_F(VecEditPanelsX, DraggingTheAngleDialTurnsTheFigure) {
   // The editor turns the box by each value the dial reports, the last one included.
   EXPECT_TRUE(qe::test::poll_for([] { return has(kRotate) && last(kRotate).value1 == ask(kValue, kAngleDial, 1) * 1000; }))
       << "dial " << ask(kValue, kAngleDial, 1) << ", rotation " << last(kRotate).value1;
+}
+
+// The sector dial's event names the dragged value: 0 the open angle, 1 the
+// start angle; its value is in degrees.
+TEST_F(VecEditPanelsX, SectorDialEventsSetTheirAngle) {
+  open({el(kPos, 50, -50), el(kLineAttr, 0, 1), el(kEllipseArc, 150, -150, 3), el(kAngle, 0, 90000)});
+  if (IsSkipped() || HasFatalFailure()) return;
+  select_box(kEllipseArc);
+  if (HasFatalFailure()) return;
+  constexpr int kSectorDial = 103;
+  queue(kSectorDial, 45, -1, 0);
+  EXPECT_TRUE(qe::test::poll_for([] { return last(kAngle).value2 == 45000; })) << last(kAngle).value2;
+  queue(kSectorDial, 30, -1, 1);
+  EXPECT_TRUE(qe::test::poll_for([] { return last(kAngle).value1 == 30000; })) << last(kAngle).value1;
+  EXPECT_EQ(last(kAngle).value2, 45000);
 }
 
 }  // namespace
