@@ -41,6 +41,9 @@ struct Switching {
   vector_element* pending = nullptr;
   int pending_count = 0;
   bool edited = false;  // a panel edit changed the list since the copy
+  // The transparency mode last chosen per colour target: modes 0 and 1 both
+  // leave the values at zero, so the values alone cannot tell them apart.
+  int transparency_mode[3] = {-1, -1, -1};
 };
 
 Switching& sw() {
@@ -109,6 +112,30 @@ const ColourTarget kTargets[3] = {
      0x400, 0x40000, {16, 34}},
 };
 constexpr int kColourFields[3][2] = {{447, 449}, {447, 449}, {447, 449}};
+
+// Gradient values of the colour and transparency switches.
+constexpr int32_t kGradients[] = {1, 17, 33, 49, 2, 18, 34, 50};
+constexpr int kFadeFirst = 451, kFadeLast = 458;
+
+// A target's transparency is its packed write-mode word: {kind, transparency
+// 1, transparency 2, gradient}. The fill's is the first WRITEMODE colour, the
+// line's the second, the text's TEXT_WRITEMODE's.
+enum TransparencyPart { kKindPart = 0, kFirstPart, kSecondPart, kGradientPart };
+constexpr int32_t kBlendKind = 4;
+
+int32_t* transparency_of(vecedit_state& s, int target) {
+  return target == 0 ? s.gradient1 : target == 1 ? s.gradient2 : s.text_gradient_packed;
+}
+
+int percent_of(int32_t value) { return static_cast<int>(std::clamp(value, 0, 255) * 100 / 255); }
+
+// 2 with a gradient, 1 with a kind or a value, 0 without; a chosen mode
+// holds while the values still read as none.
+int transparency_mode(const int32_t t[4], int chosen) {
+  if (t[kGradientPart]) return 2;
+  if (t[kKindPart] || t[kFirstPart] || t[kSecondPart]) return 1;
+  return chosen > 0 ? chosen : 0;
+}
 
 // Removes the ANIMATE points of the two kinds from every selected figure.
 void remove_colour_points(vecedit_state& s, const int kinds[2]) {
@@ -298,6 +325,7 @@ void show_panel(vecedit_state& s, int type, const char* title) {
   flush_panel_undo();
   w.running = true;
   w.type = type;
+  for (int& m : w.transparency_mode) m = -1;
   const PanelRow row = panel_row(type);
   if (row.tab >= 0) qe_vector_property_animate(0, kTabVector, "ANIMATE_TAB", row.tab);
   if (title) qe_set_text_unformatedA(0, kTitleObject, title, 0);
@@ -362,6 +390,9 @@ void apply_rotation(vecedit_state& s, int object, int value) {
   else if (object == 715) s.rotation = normalise_angle(int64_t{value} * 100);
   else return;
   edit(s, 0x8000);
+  // The dial and the slider show the same angle.
+  if (object == 715) qe_vector_property_animate(0, 52, "Angle", s.rotation / 1000);
+  else set_slider(715, 3600, s.rotation / 100);
 }
 
 void apply_sector(vecedit_state& s, int object, int value) {
@@ -406,6 +437,8 @@ void apply_shadow(vecedit_state& s, int object, int value) {
   const int32_t after[5] = {s.shadow_mode, s.shadow_distance, s.shadow_direction, s.shadow_transparency,
                             s.shadow_diffusion};
   if (std::memcmp(before, after, sizeof before) != 0 || colour != s.shadow_colour) edit(s, 4096);
+  if (object == 250) qe_vector_property_animate(0, 593, "Angle", s.shadow_direction / 1000);
+  else if (object == 593) set_slider(250, 361, s.shadow_direction / 1000);
 }
 
 void apply_face(vecedit_state& s, int object, int value) {
@@ -414,6 +447,8 @@ void apply_face(vecedit_state& s, int object, int value) {
   auto zero_record = [&] {
     return !s.face_distance && !s.face_transparency && !s.face_direction && !s.face_diffusion;
   };
+  // 615 chooses among the effect kinds only: its positions are 271's from 1 on.
+  if (object == 615) object = 271, value = std::clamp(value, 0, 2) + 1;
   switch (object) {
     case 271:
       if (value >= 1 && value <= 3 && (s.face_mode & 0x7f) == 0 && zero_record()) {
@@ -449,6 +484,11 @@ void apply_face(vecedit_state& s, int object, int value) {
   const int32_t after[6] = {s.face_mode, s.face_distance, s.face_direction, s.face_transparency, s.face_diffusion,
                             s.face_colour};
   if (std::memcmp(before, after, sizeof before) != 0 || object == 170) edit(s, 2048);
+  if (object == 459 || object == 594) {
+    const int shown = (s.face_direction / 1000 + ((s.face_mode & 0x7f) == 3 ? 180 : 0)) % 360;
+    if (object == 459) qe_vector_property_animate(0, 594, "Angle", shown);
+    else set_slider(459, 361, shown);
+  }
 }
 
 void apply_colour_mode(vecedit_state& s, int target, int mode) {
@@ -482,7 +522,6 @@ void apply_colour_mode(vecedit_state& s, int target, int mode) {
 void apply_colour_value(vecedit_state& s, int target, int object, int value) {
   if (target < 0 || target > 2) return;
   const ColourTarget& t = kTargets[target];
-  static constexpr int32_t kGradients[] = {1, 17, 33, 49, 2, 18, 34, 50};
   if (object == 447) {
     s.*t.colour = value;
     edit(s, t.colour_mask);
@@ -495,6 +534,33 @@ void apply_colour_value(vecedit_state& s, int target, int object, int value) {
     s.*t.gradient = kGradients[object - 438];
     edit(s, t.extra_mask);
   }
+}
+
+void apply_transparency(vecedit_state& s, int target, int object, int value) {
+  if (target < 0 || target > 2) return;
+  int32_t* t = transparency_of(s, target);
+  const int32_t before[4] = {t[0], t[1], t[2], t[3]};
+  if (object >= kFadeFirst && object <= kFadeLast) {
+    t[kGradientPart] = kGradients[object - kFadeFirst];
+  } else if (object == 460) {
+    t[kFirstPart] = std::clamp(value, 0, 100) * 255 / 100;
+    t[kKindPart] = t[kFirstPart] ? kBlendKind : 0;
+    set_percent(461, std::clamp(value, 0, 100));
+  } else if (object == 463) {
+    t[kSecondPart] = std::clamp(value, 0, 100) * 255 / 100;
+    t[kKindPart] = kBlendKind;
+    set_percent(464, std::clamp(value, 0, 100));
+  } else if (object == 648) {
+    const int mode = std::clamp(value, 0, 2);
+    sw().transparency_mode[target] = mode;
+    t[kFirstPart] = t[kSecondPart] = 0;
+    // Only a gradient keeps its kind and gradient value.
+    if (mode < 2) t[kKindPart] = t[kGradientPart] = 0;
+  } else {
+    return;
+  }
+  if (std::memcmp(before, t, sizeof before) != 0) edit(s, kTargets[target].transparency_mask);
+  show_transparency(s, target);
 }
 
 void apply_object_header(vecedit_state& s, int object, int value) {
@@ -671,6 +737,23 @@ void show_group_panel(vecedit_state& s) {
   qe_set_handling(0, 618, QE_SELECTABLE, any);
 }
 
+void show_transparency(vecedit_state& s, int target) {
+  if (target < 0 || target > 2) return;
+  const int32_t* t = transparency_of(s, target);
+  const int mode = transparency_mode(t, sw().transparency_mode[target]);
+  qe_set_pos(0, 648, mode);
+  const int first = percent_of(t[kFirstPart]), second = percent_of(t[kSecondPart]);
+  set_slider(460, 101, first);
+  set_percent(461, first);
+  set_slider(463, 101, second);
+  set_percent(464, second);
+  for (int o = kFadeFirst; o <= kFadeLast; ++o)
+    qe_set_state(0, o, 1, mode == 2 && t[kGradientPart] == kGradients[o - kFadeFirst]);
+  for (int o : {437, 460, 461}) qe_set_handling(0, o, QE_SELECTABLE, mode != 0);
+  for (int o : {463, 450, 464}) qe_set_handling(0, o, QE_SELECTABLE, mode == 2);
+  for (int o = kFadeFirst; o <= kFadeLast; ++o) qe_set_handling(0, o, QE_SELECTABLE, mode == 2);
+}
+
 void show_colour_panel(vecedit_state& s, int target) {
   if (target < 0 || target > 2) return;
   const ColourTarget& t = kTargets[target];
@@ -680,6 +763,7 @@ void show_colour_panel(vecedit_state& s, int target) {
   qe_set_state(0, 98, 1, mode == 0 ? 1 : 0);
   show_colour(kColourFields[target][0], mode == 0 ? 254 : colour);
   show_colour(kColourFields[target][1], mode == 2 ? s.*t.colour2 : (mode == 0 ? 254 : colour));
+  show_transparency(s, target);
 }
 
 void show_line_style_panel(vecedit_state& s) {
@@ -732,14 +816,21 @@ void show_face_panel(vecedit_state& s) {
   qe_vector_property_animate(0, 594, "Angle", shown);
   set_slider(459, 361, shown);
   const long percent = s.face_transparency * 100 / 255;
-  set_slider(789, 101, static_cast<int>(percent));
-  set_percent(790, percent);
+  // Each value has a second slider and text on the page.
+  for (auto [slider, text] : {std::pair{789, 790}, {269, 276}}) {
+    set_slider(slider, 101, static_cast<int>(percent));
+    set_percent(text, percent);
+  }
   set_slider(816, 101, static_cast<int>(100 - percent));
   set_percent(817, 100 - percent);
-  set_slider(792, 256, s.face_distance);
-  set_number(793, s.face_distance);
-  set_slider(795, 256, s.face_diffusion);
-  set_number(796, s.face_diffusion);
+  for (auto [slider, text] : {std::pair{792, 793}, {819, 820}}) {
+    set_slider(slider, 256, s.face_distance);
+    set_number(text, s.face_distance);
+  }
+  for (auto [slider, text] : {std::pair{795, 796}, {285, 286}}) {
+    set_slider(slider, 256, s.face_diffusion);
+    set_number(text, s.face_diffusion);
+  }
   show_colour(787, s.face_colour);
   show_colour(170, s.face_option);
 }
@@ -757,13 +848,25 @@ void show_object_panel(vecedit_state& s) {
 
 // ---- Events ----
 
+int opened_panel(int object) {
+  // The main window's panel buttons, by the panel their label names.
+  static constexpr Choice kOpeners[] = {{17, kFillPanelType},   {95, kFillPanelType},   {38, kLinePanelType},
+                                        {43, kTextColourPanel}, {96, kTextColourPanel}, {148, kTextColourPanel},
+                                        {94, kLineStylePanel},  {108, kShadowPanel},    {150, kFacePanel},
+                                        {50, kObjectPanel},     {175, kGeometryPanel},  {212, kScalePanel},
+                                        {278, kGroupPanel}};
+  const Choice* c = find_choice(kOpeners, object);
+  return c ? static_cast<int>(c->value) : -1;
+}
+
 int is_panel_object(int object) {
+  if (opened_panel(object) >= 0) return 1;
   static constexpr int kObjects[] = {
       36,  44,  52,  97,  98,  100, 103, 104, 105, 106, 109, 128, 129, 130, 139, 141, 145, 147, 161, 162, 163, 164,
       165, 166, 169, 170, 250, 264, 269, 271, 285, 593, 594, 603, 605, 606, 609, 612, 616, 617, 618, 619, 620, 621,
       622, 623, 624, 625, 626, 627, 628, 629, 630, 631, 632, 645, 648, 673, 674, 675, 676, 677, 679, 680, 681, 682,
       683, 684, 685, 686, 688, 689, 690, 691, 692, 693, 694, 695, 697, 698, 699, 702, 704, 706, 708, 711, 713, 715,
-      740, 742, 743, 744, 745, 763, 764, 774, 777, 780, 784, 787, 789, 792, 795, 799, 816, 819, 447, 449, 459, 460,
+      740, 742, 743, 744, 745, 763, 764, 774, 777, 780, 784, 787, 789, 792, 795, 799, 816, 819, 447, 449, 459, 460, 615,
       463, 438, 439, 440, 441, 442, 443, 444, 445, 451, 452, 453, 454, 455, 456, 457, 458};
   for (int o : kObjects)
     if (o == object) return 1;
@@ -782,6 +885,10 @@ int read_centred(int object) { return qe_get_pos(0, object) - std::max(qe_get_le
 
 void panel_event(vecedit_state& s, int object) {
   Switching& w = sw();
+  if (const int type = opened_panel(object); type >= 0) {
+    show_panel(s, type, nullptr);
+    return;
+  }
   if (w.type == kAnimationPointsPanel || w.type == kNoAnimationPanel) {
     w.type = -1;
     leave_animation_panel(s);
@@ -806,23 +913,29 @@ void panel_event(vecedit_state& s, int object) {
       case 764: apply_line_style(s, object, (qe_get_state(0, 764) & 1)); break;
       case 100: apply_text_widget(s, object, (qe_get_state(0, 100) & 1)); break;
       case 715: apply_rotation(s, object, qe_get_pos(0, 715)); break;
+      // The dials report the dragged value's number and its value.
       case 52:
-        if (ev.cursor_x1 == 1) apply_rotation(s, object, ev.cursor_y1);
+        if (ev.source_pos >= 0) apply_rotation(s, object, ev.source_pos);
         break;
       case 103:
-        apply_sector(s, ev.cursor_x1 == 0 ? 104 : 106, ev.cursor_y1 * 10);
+        if (ev.source_pos >= 0) apply_sector(s, ev.dest_name == kSectorOpenValue ? 104 : 106, ev.source_pos * 10);
         break;
       case 104: case 106: apply_sector(s, object, qe_get_pos(0, object)); break;
       case 128: case 129: case 130: apply_sector(s, object, 1); break;
       case 620: apply_shadow(s, object, (qe_get_state(0, 620) & 1) ? 0 : 1); break;
       case 250: case 774: case 777: case 780: apply_shadow(s, object, qe_get_pos(0, object)); break;
-      case 593: apply_shadow(s, object, ev.cursor_y1); break;
+      case 593:
+        if (ev.source_pos >= 0) apply_shadow(s, object, ev.source_pos);
+        break;
+      case 594:
+        if (ev.source_pos >= 0) apply_face(s, object, ev.source_pos);
+        break;
       case 784: {
         const int c = colour_dialog(784, s.shadow_colour, 0);
         if (c >= 0) apply_shadow(s, object, c);
         break;
       }
-      case 271: case 459: case 789: case 269: case 816: case 792: case 819: case 795: case 285:
+      case 271: case 615: case 459: case 789: case 269: case 816: case 792: case 819: case 795: case 285:
         apply_face(s, object, qe_get_pos(0, object));
         break;
       case 787: case 169: case 170: {
@@ -858,6 +971,10 @@ void panel_event(vecedit_state& s, int object) {
           }
           apply_colour_value(s, target, object, value);
         }
+        break;
+      case 451: case 452: case 453: case 454: case 455: case 456: case 457: case 458: case 460: case 463: case 648:
+        if (w.type >= kFillPanelType && w.type <= kTextColourPanel)
+          apply_transparency(s, w.type - kFillPanelType, object, object >= 460 ? qe_get_pos(0, object) : 1);
         break;
       case 645: apply_colour_mode(s, 0, qe_get_pos(0, 645)); break;
       case 105: apply_colour_mode(s, 1, qe_get_pos(0, 105)); break;

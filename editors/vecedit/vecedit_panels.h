@@ -46,6 +46,11 @@ void set_mode_register_flag(bool on);
 void panel_hook(vecedit_state& state);
 void panel_event(vecedit_state& state, int object);
 int is_panel_object(int object);
+// The panel type a main-window button opens, -1: none.
+int opened_panel(int object);
+// The number of the sector dial's open angle among its values (the start
+// angle is the other).
+constexpr int kSectorOpenValue = 0;
 // The object whose event is being handled, -1: none.
 int panel_event_object();
 
@@ -60,6 +65,10 @@ void apply_face(vecedit_state& state, int object, int value);
 void apply_colour_mode(vecedit_state& state, int target, int mode);
 // 447, 449 (the colour chosen) and the gradient switches 438..445.
 void apply_colour_value(vecedit_state& state, int target, int object, int value);
+// The transparency widgets: gradient switches 451..458, the percent sliders
+// 460 and 463, the mode choice 648.
+void apply_transparency(vecedit_state& state, int target, int object, int value);
+void show_transparency(vecedit_state& state, int target);
 void apply_object_header(vecedit_state& state, int object, int value);
 // Point table 799: column 6 deletes the row's point, 5 toggles its curve bit.
 void apply_point_table(vecedit_state& state, int column, int row);

@@ -11,7 +11,8 @@ namespace {
 
 // Element kinds the server's key frames need beside those the library names.
 constexpr uint8_t kAnimationReference = 38, kAnimate = 39, kAnimateMode = 45;
-// The mode of a knob dragged along x.
+// The value range's mode that follows the pointer's x between two picture x
+// (a knob dragged along x).
 constexpr uint8_t kSlideX = 3;
 // Byte 2 of a figure start: the figure follows key frames.
 constexpr uint8_t kKeyFramed = 0x80;
@@ -89,18 +90,31 @@ void Drawing::key(int attribute, int value, int32_t amount, int32_t at) {
 // The reference and its name stand before every figure. Animation numbers
 // run from 0 without gaps: the server finds a value's key frames both by its
 // number and by its place among the values.
-int Drawing::value(const char* name, int32_t min, int32_t max, int32_t start) {
+int Drawing::define(const char* name, int32_t min, int32_t max, int32_t start, const vector_element* mode,
+                    int32_t name_value) {
   const int number = values_++;
   char* copy = keep(name);
-  vector_element reference{kAnimationReference, 0, 0, uint8_t(number), halves(min, max), halves(0, start)};
-  // A value is defined before any figure; keep the references together at the front.
+  std::vector<vector_element> definition{
+      {kAnimationReference, 0, 0, uint8_t(number), halves(min, max), halves(0, start)},
+      {QE_GNAME, 0, 0, 0, qe_vector_handle_add(copy), name_value}};
+  if (mode) definition.push_back(*mode);
+  // A value is defined before any figure; keep the definitions together at the front.
   size_t at = 0;
   while (at < elements_.size() && (elements_[at].code == kAnimationReference || elements_[at].code == QE_GNAME ||
                                    elements_[at].code == kAnimateMode))
     ++at;
-  elements_.insert(elements_.begin() + long(at),
-                   {reference, vector_element{QE_GNAME, 0, 0, 0, qe_vector_handle_add(copy), 0}});
+  elements_.insert(elements_.begin() + long(at), definition.begin(), definition.end());
   return number;
+}
+
+int Drawing::value(const char* name, int32_t min, int32_t max, int32_t start) {
+  return define(name, min, max, start, nullptr, 0);
+}
+
+int Drawing::dragged_value(const char* name, int32_t min, int32_t max, int32_t from, int32_t to, int32_t start) {
+  // Positions and values alike run min..max; the name holds the picture span.
+  const vector_element mode{kAnimateMode, kSlideX, 0, 0, halves(min, max), halves(0, start)};
+  return define(name, min, max, start, &mode, halves(from, to));
 }
 
 void Drawing::line(Point from, Point to, uint8_t colour, int32_t width) {

@@ -38,6 +38,9 @@ class Drawing {
   // A named value the figures' key frames follow: positions min..max, the
   // value starting at `start`. Its animation number is its order of definition.
   int value(const char* name, int32_t min, int32_t max, int32_t start = 0);
+  // A value the user sets by dragging across the picture: picture x `from`
+  // gives min, `to` gives max; the box reports each new value.
+  int dragged_value(const char* name, int32_t min, int32_t max, int32_t from, int32_t to, int32_t start = 0);
 
   void line(Point from, Point to, uint8_t colour, int32_t width);
   void rect(Point corner, int32_t w, int32_t h, uint8_t fill, uint8_t outline, int32_t outline_width);
@@ -75,6 +78,7 @@ class Drawing {
   void push(uint8_t code, uint8_t p1, uint8_t p2, uint8_t p3, int32_t v1, int32_t v2);
   void line_attr(int32_t width);
   void key(int attribute, int value, int32_t amount, int32_t at);
+  int define(const char* name, int32_t min, int32_t max, int32_t start, const vector_element* mode, int32_t name_value);
 
   char* keep(const char* name);
 
@@ -90,6 +94,8 @@ class Drawing {
 bool write_clock(const std::string& folder);
 bool write_power_supply(const std::string& folder);
 bool write_core_meter(const std::string& folder);
-bool write_vector_editor(const std::string& folder);
+bool write_vector_editor(const std::string& folder);  // the two below
+bool write_vecedit_chart(const std::string& folder);
+bool write_vecedit_panels(const std::string& folder);
 
 }  // namespace qe::figures

@@ -45,7 +45,7 @@ void follow_slider(Drawing& d, int slider, int visible, int colour_attr, uint8_t
 
 }  // namespace
 
-bool write_vector_editor(const std::string& folder) {
+bool write_vecedit_chart(const std::string& folder) {
   Drawing d(236, 130, {0, -140});
   const int visible = d.value("SLIDER_VISIBILITY", 0, 1);
   const int slider = d.slider("SLIDER", kSliderPositions, kX, kX + kW - 1);
@@ -81,6 +81,10 @@ bool write_vector_editor(const std::string& folder) {
   // Empty figures keep the room up to where the editor's elements start.
   while (d.size() < kChartElements) start(d, {kX, kY});
   return d.size() == kChartElements && d.save(folder + "/vecedit_chart.qvo");
+}
+
+bool write_vector_editor(const std::string& folder) {
+  return write_vecedit_chart(folder) && write_vecedit_panels(folder);
 }
 
 }  // namespace qe::figures

@@ -151,6 +151,66 @@ TEST_F(Panels, ShadowAndFaceEffectFromZero) {
   EXPECT_EQ(l[f].value2, 135000);
 }
 
+// The transparency widgets write the target's packed write-mode word:
+// kind in bits 0..3, the two transparencies in bytes 1 and 2, the gradient
+// in bits 24..30, bit 31 present.
+TEST_F(Panels, TransparencyWidgetsWriteTheWritemodeWord) {
+  struct Step {
+    int object, value;
+    uint32_t word;
+  };
+  struct Case {
+    const char* what;
+    int target;
+    std::vector<vector_element> list;
+    int kind;  // the element that carries the word, in value 1
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"fill of a filled box", 0, {el(kPos), el(kWriteMode), el(kFrect | M, 9, 9, 40)}, kWriteMode,
+       {{460, 50, 0x80007F04u},  // 50 % of 255, blended
+        {455, 1, 0x82007F04u},   // the fifth gradient switch
+        {463, 100, 0x82FF7F04u},
+        {648, 2, 0x82000004u},   // a gradient keeps kind and gradient
+        {648, 1, 0x80000000u},
+        {460, 0, 0x80000000u}}},
+      {"line of a line", 1, {el(kPos), el(kWriteMode), el(kLine | M, 9, 9, 3)}, kWriteMode,
+       {{463, 100, 0x80FF0004u}, {458, 1, 0xB2FF0004u}, {648, 0, 0x80000000u}}},
+      {"text", 2, {el(kPos), el(kRect | M, 9, 9), el(kTextWriteMode), el(kTextW)}, kTextWriteMode,
+       {{460, 20, 0x80003304u}, {451, 1, 0x81003304u}}},
+  };
+  for (const Case& c : cases) {
+    List l(c.list);
+    l.s.current = 0;
+    for (const Step& st : c.steps) {
+      apply_transparency(l.s, c.target, st.object, st.value);
+      const int at = find(l, c.kind);
+      ASSERT_GE(at, 0) << c.what;
+      EXPECT_EQ(static_cast<uint32_t>(l[at].value1), st.word) << c.what << ", object " << st.object << " at "
+                                                              << st.value;
+    }
+  }
+}
+
+TEST_F(Panels, FaceKindChoiceAndZeroPercent) {
+  List l({el(kPos), el(kWriteMode), el(kFrect | M, 5, 5)});
+  l.s.current = 0;
+  // 615 lists the effect kinds from the raised one on.
+  const std::pair<int, int> kinds[] = {{0, 2}, {1, 3}, {2, 4}, {7, 4}};
+  for (auto [position, kind] : kinds) {
+    apply_face(l.s, 615, position);
+    EXPECT_EQ(l.s.face_mode, kind) << position;
+  }
+  EXPECT_GE(find(l, kFaceEffect), 0);
+  // A first transparency of 0 % is no blending at all.
+  apply_transparency(l.s, 0, 460, 40);
+  apply_transparency(l.s, 0, 460, 0);
+  EXPECT_EQ(l.s.gradient1[0], 0);
+  // Out of range values are kept inside a byte.
+  apply_transparency(l.s, 0, 460, 250);
+  EXPECT_EQ(l.s.gradient1[1], 255);
+}
+
 TEST_F(Panels, ObjectHeightMovesTheTop) {
   List l({el(kPos), el(kRect, 5, 5)});
   vector_object o{};
