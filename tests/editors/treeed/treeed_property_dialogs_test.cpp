@@ -26,6 +26,8 @@
 #include "editors/treeed/dialogs/window_dialog.h"
 #include "editors/treeed/treeed_state.h"
 #include "library/connection/connect.h"
+#include "library/core/heap.h"
+#include "library/objects/choices.h"
 #include "library/core/modules.h"
 #include "library/events/events.h"
 #include "library/objects/objects.h"
@@ -588,6 +590,39 @@ QE_CHILD(text_format_driver) {
   return 0;
 }
 
+// A register page greyed and given back: only its own kind bit changes,
+// the page codes and the page shown stay.
+QE_CHILD(register_page_driver) {
+  if (!start_driver("register_page_driver")) return 100;
+  if (!open_editor("pages")) return 101;
+  qe__rs_change(editor().editor_forms);
+  constexpr int kBoxTree = 17, kBoxPages = 100;
+  auto pages = [&](std::vector<int32_t>& values, std::vector<int32_t>& kinds) {
+    int32_t* v = nullptr;
+    int32_t* k = nullptr;
+    int count = 0, pos = -1;
+    qe_get_registerW(kBoxTree, kBoxPages, nullptr, &v, &k, nullptr, &count, &pos);
+    values.assign(v, v + (v ? count : 0));
+    kinds.assign(k, k + (k ? count : 0));
+    qe_free(v);
+    qe_free(k);
+    return pos;
+  };
+  std::vector<int32_t> values, kinds, v2, k2;
+  CHECK_OR(pages(values, kinds) == 0 && kinds.size() >= 3, 1);
+  qe_set_pos(kBoxTree, kBoxPages, 1);
+  enable_register_page(kBoxTree, kBoxPages, 2, false);
+  CHECK_OR(pages(v2, k2) == 1 && v2 == values, 2);
+  for (size_t i = 0; i < k2.size(); ++i) CHECK_OR(k2[i] == (i == 2 ? (kinds[i] | 1) : kinds[i]), 3);
+  enable_register_page(kBoxTree, kBoxPages, 2, true);
+  CHECK_OR(pages(v2, k2) == 1 && v2 == values && k2 == kinds, 4);
+  // Pages the register does not have are left alone.
+  enable_register_page(kBoxTree, kBoxPages, 99, false);
+  CHECK_OR(pages(v2, k2) == 1 && k2 == kinds, 5);
+  qe_deinit_appl();
+  return 0;
+}
+
 class PropertyDialogs : public ::testing::TestWithParam<const char*> {
  protected:
   qe::test::TempDir dir_;
@@ -601,7 +636,7 @@ TEST_P(PropertyDialogs, DriverHolds) {
 INSTANTIATE_TEST_SUITE_P(Dialogs, PropertyDialogs,
                          ::testing::Values("grid_driver", "switch_box_driver", "text_driver", "button_driver",
                                            "box_driver", "window_driver", "value_colour_driver",
-                                           "text_format_driver"),
+                                           "text_format_driver", "register_page_driver"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
