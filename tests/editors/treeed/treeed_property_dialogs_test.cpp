@@ -30,6 +30,7 @@
 #include "library/objects/choices.h"
 #include "library/core/modules.h"
 #include "library/events/events.h"
+#include "library/objects/dialogs.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
 #include "library/resources/resources.h"
@@ -590,6 +591,35 @@ QE_CHILD(text_format_driver) {
   return 0;
 }
 
+// A name another object already has: OK shows message 29 and the dialog
+// stays open until its answer and the Cancel after it.
+QE_CHILD(used_name_driver) {
+  if (!start_driver("used_name_driver")) return 100;
+  if (!open_editor("names")) return 101;
+  const int tree = editor().tree;
+  CHECK_OR(insert(22, kEdited) == kEdited && insert(22, kEdited + 1) == kEdited + 1, 102);
+  qe__rs_change(editor().work);
+  CHECK_OR(qe_set_name(tree, kEdited, "PUMP") >= 0 && qe_set_name(tree, kEdited + 1, "PUMP") >= 0, 103);
+  Object o = get(kEdited);
+  o.handle = 0x1 | 0x800;
+  put(kEdited, o);
+  const Object before = get(kEdited);
+  // OK twice would keep the changes if the name went through.
+  queue({381, -3, QE_OK_BOX, -2});
+  CHECK_OR(treeed_switch_box_dialog(tree, kEdited) == 0, 1);
+  Object after = get(kEdited);
+  after.help = before.help;
+  log_difference(before, after);
+  CHECK_OR(std::memcmp(&before, &after, sizeof before) == 0, 2);
+  // A free name passes.
+  qe__rs_change(editor().work);
+  CHECK_OR(qe_set_name(tree, kEdited + 1, "VALVE") >= 0, 3);
+  queue({-3});
+  CHECK_OR(treeed_switch_box_dialog(tree, kEdited) == 1, 4);
+  qe_deinit_appl();
+  return 0;
+}
+
 // A register page greyed and given back: only its own kind bit changes,
 // the page codes and the page shown stay.
 QE_CHILD(register_page_driver) {
@@ -636,7 +666,8 @@ TEST_P(PropertyDialogs, DriverHolds) {
 INSTANTIATE_TEST_SUITE_P(Dialogs, PropertyDialogs,
                          ::testing::Values("grid_driver", "switch_box_driver", "text_driver", "button_driver",
                                            "box_driver", "window_driver", "value_colour_driver",
-                                           "text_format_driver", "register_page_driver"),
+                                           "text_format_driver", "register_page_driver",
+                                           "used_name_driver"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
