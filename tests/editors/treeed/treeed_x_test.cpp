@@ -179,21 +179,14 @@ struct Outcome {
 };
 
 Outcome run_designer(const char* script) {
-  Xvfb xvfb;
-  if (!xvfb.ok()) return {-1, -1, -1};
-  const std::string display = "treeedx" + std::to_string(getpid());
-  setenv("QEDISPLAY", display.c_str(), 1);
-  setenv("DISPLAY", xvfb.display().c_str(), 1);
-  setenv("SARVINT9", QE_BINARY_DIR, 1);
   TempDir dir;
-  pid_t child = spawn_child("x_designer", {dir.path(), script});
-  EXPECT_GT(child, 0);
-  EXPECT_EQ(exit_code(wait_child(child, 120000)), 0);
+  bool no_xvfb = false;
+  const int code = run_on_xvfb("treeedx", "x_designer", {dir.path(), script}, 120000, &no_xvfb);
+  if (no_xvfb) return {-1, -1, -1};
+  EXPECT_EQ(code, 0);
   auto bytes = read_file(dir.file("result"));
   Outcome o;
   std::sscanf(std::string(bytes.begin(), bytes.end()).c_str(), "%d %d %d", &o.value, &o.changes, &o.report);
-  qe_set_displayname(display.c_str());
-  qe_free_shared_memory("qeapi");
   return o;
 }
 

@@ -4,8 +4,10 @@
 // server's idea of what lies under it.
 #pragma once
 #include <spawn.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "library/connection/connect.h"
 #include "library/events/events.h"
 #include "library/objects/windows.h"
+#include "tests/support/child.h"
 #include "tests/support/xvfb.h"
 
 extern char** environ;
@@ -96,6 +99,24 @@ inline void drag(int x0, int y0, int x1, int y1) {
                                std::to_string(y0 + (y1 - y0) * k / 4), "sleep", "0.1"});
   steps.insert(steps.end(), {"sleep", "0.2", "mouseup", "1"});
   xdotool(steps);
+}
+
+// Runs the designer child on an Xvfb of its own with a display named after
+// `prefix`; the child's exit code, or -1 without an Xvfb (*no_xvfb set).
+inline int run_on_xvfb(const std::string& prefix, const std::string& child, const std::vector<std::string>& args,
+                       int timeout_ms, bool* no_xvfb) {
+  qe::test::Xvfb xvfb;
+  *no_xvfb = !xvfb.ok();
+  if (*no_xvfb) return -1;
+  const std::string display = prefix + std::to_string(getpid());
+  setenv("QEDISPLAY", display.c_str(), 1);
+  setenv("DISPLAY", xvfb.display().c_str(), 1);
+  setenv("SARVINT9", QE_BINARY_DIR, 1);
+  const pid_t pid = qe::test::spawn_child(child, args);
+  const int code = pid > 0 ? qe::test::exit_code(qe::test::wait_child(pid, timeout_ms)) : -1;
+  qe_set_displayname(display.c_str());
+  qe_free_shared_memory("qeapi");
+  return code;
 }
 
 }  // namespace qe::treeed::test
