@@ -89,10 +89,11 @@ bool move_object(Editor& ed, const Qe_event& ev, int code, int object) {
   Box b{ev.cursor_x1, ev.cursor_y1, ev.cursor_x2, ev.cursor_y2};
   apply_minimum_size(o.typ, b, ed.grid);
   o.x = b.x, o.y = b.y, o.width = b.width, o.height = b.height;
-  if (code == kSizeRequest && is_line(o.typ) && update_line_junctions(ed.tree, object, &o)) return true;
+  if (code == kMoveRequest) set_container(o, move_target(ev, code, object));
+  // A line moved or sized alone is joined to the lines it meets.
+  if (is_line(o.typ) && update_line_junctions(ed.tree, object, &o)) return true;
   o.stat |= 0x40;
   snap_object(o);
-  if (code == kMoveRequest) set_container(o, move_target(ev, code, object));
   qe_set_obj_desc(ed.tree, object, &o);
   return true;
 }

@@ -225,6 +225,7 @@ void box_design_controls() {
   CurrentResource copy(dc.resource);
   const int p = qe_get_pos(kT, kKind);
   const bool two = p == kTwoColourPosition;
+  enable_register_page(kT, kPages, kTextPage, !two);
   for (int f : dc.font) enable_control(kT, f, !two);
   enable_control(kT, dc.swatch[static_cast<int>(Swatch::kText)], !two);
   grey_control(kT, kFontAnchor, two);

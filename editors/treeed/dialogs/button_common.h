@@ -49,6 +49,8 @@ bool switch_on(int tree, int object);
 void set_switch_on(int tree, int object, bool on);
 // A control that takes input or not (its selectable bit).
 void enable_control(int tree, int object, bool on);
+// A page of a register that can be chosen or not; its controls stay as they are.
+void enable_register_page(int tree, int reg, int page, bool on);
 void hide_control(int tree, int object);
 // The text of a field, cut at `limit` units.
 std::u16string field_text(int tree, int object, size_t limit = 1024);

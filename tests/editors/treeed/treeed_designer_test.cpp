@@ -20,29 +20,17 @@
 #include "library/objects/objects.h"
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
+#include "tests/editors/treeed/x_designer.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
 
-extern char** environ;
-
 using namespace qe::test;
+using qe::treeed::test::start_editor;
 
 namespace {
 
 constexpr int kWindowRecord = 13, kText = 1;
 constexpr int kSafetyMs = 30000;  // a net only: every step waits for the one before
-
-pid_t start_editor(const std::vector<std::string>& args) {
-  std::vector<std::string> words{"QeTreeEd"};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  std::string exe = std::string(QE_BINARY_DIR) + "/bin/QeTreeEd";
-  pid_t pid = -1;
-  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
 
 // What the designer saw, written as "notice report exit" into argv[0]/result.
 struct Seen {

@@ -12,13 +12,12 @@
 #include "library/core/modules.h"
 #include "library/objects/objects.h"
 #include "library/resources/resources.h"
+#include "tests/editors/treeed/driver_support.h"
 #include "tests/support/child.h"
 
 using namespace qe::treeed;
 using qe::Object;
-using qe::test::exit_code;
-using qe::test::spawn_child;
-using qe::test::wait_child;
+using namespace qe::treeed::test;
 
 namespace {
 
@@ -33,13 +32,7 @@ TEST(GridValue, LimitedToOneToHundred) {
   for (const Case& c : cases) EXPECT_EQ(grid_from_text(c.text), c.grid);
 }
 
-constexpr int kWindowRecord = 13, kText = 1;
-
-Object desc(int tree, int object) {
-  Object o{};
-  qe_get_obj_desc(tree, object, &o);
-  return o;
-}
+constexpr int kText = 1;
 
 void place(int tree, int object, int32_t x, int32_t y, int32_t w, int32_t h) {
   Object o = desc(tree, object);
@@ -49,13 +42,10 @@ void place(int tree, int object, int32_t x, int32_t y, int32_t w, int32_t h) {
 
 // Exit codes name the step that went wrong; 0 when all held.
 QE_CHILD(grid_apply_client) {
-  static char name[] = "grid_apply_client";
-  char* own[] = {name, nullptr};
-  if (qe_init_appl(1, own) < 1) return 40;
+  if (!start_driver("grid_apply_client")) return 40;
+  if (!open_work("edited")) return 41;
   Editor& ed = editor();
-  ed.opt.no_exchange = true;
-  ed.work = qe_rs_creatA("edited");
-  const int tree = ed.tree = qe_obj_insert(-1, kWindowRecord, 0, -1, 0, -1, -1);
+  const int tree = ed.tree;
   if (qe_obj_insert(tree, kText, 0, 10, 0, -1, -1) < 0 || qe_obj_insert(tree, kText, 0, 11, 0, -1, -1) < 0) return 41;
   place(tree, -1, 0, 100, 403, 296);
   place(tree, 10, 14, 16, 33, 24);
@@ -80,14 +70,7 @@ QE_CHILD(grid_apply_client) {
 }
 
 TEST(GridApply, WindowAndObjectsSnap) {
-  const std::string display = "treeedgrid" + std::to_string(getpid());
-  setenv("QEDISPLAY", display.c_str(), 1);
-  setenv("DISPLAY", "", 1);
-  const pid_t child = spawn_child("grid_apply_client");
-  ASSERT_GT(child, 0);
-  EXPECT_EQ(exit_code(wait_child(child, 60000)), 0);
-  qe_set_displayname(display.c_str());
-  qe_free_shared_memory("qeapi");
+  EXPECT_EQ(run_on_memory_display("grid_apply_client"), 0);
 }
 
 }  // namespace

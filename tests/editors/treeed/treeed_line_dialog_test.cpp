@@ -20,11 +20,13 @@
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
 #include "library/resources/resources.h"
+#include "tests/editors/treeed/driver_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
 
 using namespace qe::treeed;
 using qe::Object;
+using namespace qe::treeed::test;
 
 namespace {
 
@@ -87,41 +89,6 @@ TEST(LineStyleRecord, SimpleAndStyledLinesStoreDifferently) {
 
 constexpr int kEdited = 12;
 
-#define CHECK_OR(cond, code) \
-  do {                       \
-    if (!(cond)) return code; \
-  } while (0)
-
-bool open_editor(const char* work_name) {
-  Editor& ed = editor();
-  ed.opt.no_exchange = true;
-  ed.editor_forms = qe_rs_loadA(QE_BINARY_DIR "/RSC/QeTreeEd");
-  ed.designer_forms = qe_rs_loadA(QE_BINARY_DIR "/RSC/QeResEd");
-  if (ed.editor_forms < 0 || ed.designer_forms < 0) return false;
-  qe__rs_change(ed.editor_forms);
-  qe_get_textW(QE_TEXT_POOL, 97, ed.default_word, 0);
-  ed.work = qe_rs_creatA(work_name);
-  ed.tree = ed.work >= 0 ? qe_obj_insert(-1, 13, 0, -1, 0, -1, -1) : -1;
-  load_control_templates();
-  return ed.tree >= 0;
-}
-
-Object get() {
-  qe__rs_change(editor().work);
-  Object o{};
-  qe_get_obj_desc(editor().tree, kEdited, &o);
-  return o;
-}
-
-void put(const Object& o) {
-  qe__rs_change(editor().work);
-  qe_set_obj_desc(editor().tree, kEdited, &o);
-}
-
-void queue(std::initializer_list<int> codes) {
-  for (int c : codes) qe_send_task_event(qe_getpid(), c);
-}
-
 // A line of the given type and design with a style record whose ends carry
 // `start` and `end`.
 Object line_of(int type, uint8_t design, int start, int end) {
@@ -129,7 +96,7 @@ Object line_of(int type, uint8_t design, int start, int end) {
   for (const Object& o : objects_of(editor().tree))
     if (o.name == kEdited) qe_obj_delete(editor().tree, kEdited);
   qe_obj_insert(editor().tree, type, 0, kEdited, 0, -1, -1);
-  Object o = get();
+  Object o = get(kEdited);
   o.design = design;
   o.x = 20, o.y = 20;
   (type == 23 ? o.width : o.height) = 100;
@@ -137,14 +104,12 @@ Object line_of(int type, uint8_t design, int start, int end) {
   o.color = 4;
   set_line_start_code(o, start);
   set_line_end_code(o, end);
-  put(o);
-  return get();
+  put(kEdited, o);
+  return get(kEdited);
 }
 
 QE_CHILD(line_dialog_driver) {
-  static char name[] = "line_dialog_driver";
-  char* own[] = {name, nullptr};
-  if (qe_init_appl(1, own) < 1) return 100;
+  if (!start_driver("line_dialog_driver")) return 100;
   if (!open_editor("lines")) return 101;
   const int tree = editor().tree;
 
@@ -158,7 +123,7 @@ QE_CHILD(line_dialog_driver) {
     line_of(23, k.design, 0, 0);
     queue({143, -3});
     CHECK_OR(line_properties_dialog(tree, kEdited) == 1, row * 10 + 1);
-    CHECK_OR(get().design == k.after, row * 10 + 2);
+    CHECK_OR(get(kEdited).design == k.after, row * 10 + 2);
   }
 
   // An end shape goes to the start or the end by the line's direction.
@@ -171,7 +136,7 @@ QE_CHILD(line_dialog_driver) {
     line_of(s.type, 0x30, 0, 0);
     queue({s.radio, -3});
     CHECK_OR(line_properties_dialog(tree, kEdited) == 1, 100 + row * 10);
-    const Object o = get();
+    const Object o = get(kEdited);
     CHECK_OR(line_start_code(o) == s.start && line_end_code(o) == s.end, 101 + row * 10);
     CHECK_OR(line_end_word(o) & 0x100, 102 + row * 10);
   }
@@ -180,16 +145,16 @@ QE_CHILD(line_dialog_driver) {
   const Object odd = line_of(23, 0x30, 200, 255);
   queue({855, 863, -2});
   CHECK_OR(line_properties_dialog(tree, kEdited) == 0, 200);
-  const Object back = get();
+  const Object back = get(kEdited);
   CHECK_OR(std::memcmp(&odd, &back, sizeof odd) == 0, 201);
 
   // Handling bits other than 0x1 and 0x8 are dropped; 527 hides.
   Object h = line_of(23, 0x30, 0, 0);
   h.handle = 0x1 | 0x8 | 0x40, h.attr |= 0x100 | 0x2000000;
-  put(h);
+  put(kEdited, h);
   queue({-3});
   CHECK_OR(line_properties_dialog(tree, kEdited) == 1, 210);
-  const Object kept = get();
+  const Object kept = get(kEdited);
   CHECK_OR(kept.handle == 0x9 && (kept.attr & 0x100) && !(kept.attr & 0x2000000), 211);
   qe_deinit_appl();
   return 0;
@@ -198,9 +163,7 @@ QE_CHILD(line_dialog_driver) {
 // With a project: OK prunes the line's actions to its COLOR link, or to
 // none when the link is off.
 QE_CHILD(line_links_driver) {
-  static char name[] = "line_links_driver";
-  char* own[] = {name, nullptr};
-  if (qe_init_appl(1, own) < 1) return 100;
+  if (!start_driver("line_links_driver")) return 100;
   if (!open_editor("Plant")) return 101;
   const int tree = editor().tree;
   qe::hmied::HmiEditorState& s = qe::hmied::hmi_editor();
@@ -240,25 +203,12 @@ QE_CHILD(line_links_driver) {
 
 class LineDialog : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override {
-    display_ = "linedialog" + std::to_string(getpid()) + "_" + std::to_string(++serial_);
-    setenv("QEDISPLAY", display_.c_str(), 1);
-    setenv("DISPLAY", "", 1);
-  }
-  void TearDown() override {
-    qe_set_displayname(display_.c_str());
-    qe_free_shared_memory("qeapi");
-  }
-  std::string display_;
-  static inline int serial_ = 0;
   qe::test::TempDir dir_;
 };
 
 TEST_P(LineDialog, DriverHolds) {
-  const pid_t child = qe::test::spawn_child(GetParam(), {dir_.path()});
-  ASSERT_GT(child, 0);
   // The exit code names the step that failed.
-  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(child, 120000)), 0) << GetParam();
+  EXPECT_EQ(run_on_memory_display(GetParam(), {dir_.path()}), 0) << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LineDialog, ::testing::Values("line_dialog_driver", "line_links_driver"),

@@ -15,11 +15,13 @@
 #include "library/events/events.h"
 #include "library/objects/objects.h"
 #include "library/resources/resources.h"
+#include "tests/editors/treeed/driver_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
 
 using namespace qe::treeed;
 using qe::Object;
+using namespace qe::treeed::test;
 
 namespace {
 
@@ -206,17 +208,6 @@ TEST(RectanglesOverlap, NormalisesAndReportsTheOverlap) {
 
 // ---- On a server ----
 
-#define CHECK_OR(cond, code) \
-  do {                       \
-    if (!(cond)) return code; \
-  } while (0)
-
-Object desc(int tree, int object) {
-  Object o{};
-  qe_get_obj_desc(tree, object, &o);
-  return o;
-}
-
 int insert_line(int tree, const Object& o) {
   const int n = qe_obj_insert(tree, o.typ, 0, o.name, 0, -1, -1);
   if (n < 0) return n;
@@ -234,9 +225,7 @@ int new_window(const char* name) {
 // A corner made on the server: both lines written joined, shown again, and
 // a line the user hid stays hidden.
 QE_CHILD(junction_driver) {
-  static char name[] = "junction_driver";
-  char* own[] = {name, nullptr};
-  if (qe_init_appl(1, own) < 1) return 100;
+  if (!start_driver("junction_driver")) return 100;
   const int tree = new_window("lines");
   CHECK_OR(tree >= 0, 101);
   Object hidden = line(3, H, 400, 400, 40, 3, 0);
@@ -268,9 +257,7 @@ QE_CHILD(junction_driver) {
 
 // A window of 500 lines: each move ends, the lines stay whole.
 QE_CHILD(many_lines_driver) {
-  static char name[] = "many_lines_driver";
-  char* own[] = {name, nullptr};
-  if (qe_init_appl(1, own) < 1) return 100;
+  if (!start_driver("many_lines_driver")) return 100;
   const int tree = new_window("many");
   CHECK_OR(tree >= 0, 101);
   for (int i = 0; i < 500; ++i) {
@@ -299,26 +286,11 @@ QE_CHILD(many_lines_driver) {
   return 0;
 }
 
-class JunctionsOnServer : public ::testing::TestWithParam<const char*> {
- protected:
-  void SetUp() override {
-    display_ = "junctions" + std::to_string(getpid()) + "_" + std::to_string(++serial_);
-    setenv("QEDISPLAY", display_.c_str(), 1);
-    setenv("DISPLAY", "", 1);
-  }
-  void TearDown() override {
-    qe_set_displayname(display_.c_str());
-    qe_free_shared_memory("qeapi");
-  }
-  std::string display_;
-  static inline int serial_ = 0;
-};
+class JunctionsOnServer : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(JunctionsOnServer, DriverHolds) {
-  const pid_t child = qe::test::spawn_child(GetParam());
-  ASSERT_GT(child, 0);
   // The exit code names the step that failed.
-  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(child, 120000)), 0) << GetParam();
+  EXPECT_EQ(run_on_memory_display(GetParam()), 0) << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, JunctionsOnServer, ::testing::Values("junction_driver", "many_lines_driver"),

@@ -12,13 +12,12 @@
 #include "library/core/modules.h"
 #include "library/objects/objects.h"
 #include "library/resources/resources.h"
+#include "tests/editors/treeed/driver_support.h"
 #include "tests/support/child.h"
 
 using namespace qe::treeed;
 using qe::Object;
-using qe::test::exit_code;
-using qe::test::spawn_child;
-using qe::test::wait_child;
+using namespace qe::treeed::test;
 
 namespace {
 
@@ -75,13 +74,9 @@ bool marked(int tree, int object) {
 
 // Exit codes name the step that went wrong; 0 when all held.
 QE_CHILD(marked_objects_client) {
-  static char name[] = "marked_objects_client";
-  char* own[] = {name, nullptr};
-  if (qe_init_appl(1, own) < 1) return 40;
+  if (!start_driver("marked_objects_client")) return 40;
+  if (!open_work("edited")) return 41;
   Editor& ed = editor();
-  ed.opt.no_exchange = true;
-  ed.work = qe_rs_creatA("edited");
-  ed.tree = qe_obj_insert(-1, kWindowRecord, 0, -1, 0, -1, -1);
   const int tree = ed.tree;
   if (add(tree, kRegister, 10) < 0 || add(tree, kText, 20) < 0 || add(tree, kText, 30) < 0 ||
       add(tree, kText, 40) < 0)
@@ -108,14 +103,7 @@ QE_CHILD(marked_objects_client) {
 }
 
 TEST(MarkedObjects, UnmarkAndDeleteWithARegister) {
-  const std::string display = "treeedmarked" + std::to_string(getpid());
-  setenv("QEDISPLAY", display.c_str(), 1);
-  setenv("DISPLAY", "", 1);
-  const pid_t child = spawn_child("marked_objects_client");
-  ASSERT_GT(child, 0);
-  EXPECT_EQ(exit_code(wait_child(child, 60000)), 0);
-  qe_set_displayname(display.c_str());
-  qe_free_shared_memory("qeapi");
+  EXPECT_EQ(run_on_memory_display("marked_objects_client"), 0);
 }
 
 }  // namespace

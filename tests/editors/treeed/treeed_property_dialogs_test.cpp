@@ -26,19 +26,21 @@
 #include "editors/treeed/dialogs/window_dialog.h"
 #include "editors/treeed/treeed_state.h"
 #include "library/connection/connect.h"
+#include "library/core/heap.h"
+#include "library/objects/choices.h"
 #include "library/core/modules.h"
 #include "library/events/events.h"
+#include "library/objects/dialogs.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
 #include "library/resources/resources.h"
+#include "tests/editors/treeed/driver_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
 
 using namespace qe::treeed;
 using qe::Object;
-using qe::test::spawn_child;
-using qe::test::wait_child;
-using qe::test::exit_code;
+using namespace qe::treeed::test;
 
 namespace {
 
@@ -185,42 +187,6 @@ TEST(ValueColourState, NoToggleRestoresTheRememberedShare) {
 
 constexpr int kEdited = 12;
 
-bool open_editor(const char* work_name) {
-  Editor& ed = editor();
-  ed.opt.no_exchange = true;
-  ed.editor_forms = qe_rs_loadA(QE_BINARY_DIR "/RSC/QeTreeEd");
-  ed.designer_forms = qe_rs_loadA(QE_BINARY_DIR "/RSC/QeResEd");
-  if (ed.editor_forms < 0 || ed.designer_forms < 0) return false;
-  qe__rs_change(ed.editor_forms);
-  qe_get_textW(QE_TEXT_POOL, 97, ed.default_word, 0);
-  ed.work = qe_rs_creatA(work_name);
-  ed.tree = ed.work >= 0 ? qe_obj_insert(-1, 13, 0, -1, 0, -1, -1) : -1;
-  load_control_templates();
-  return ed.tree >= 0;
-}
-
-Object desc(int tree, int object) {
-  Object o{};
-  qe_get_obj_desc(tree, object, &o);
-  return o;
-}
-
-int insert(int type, int number) {
-  Editor& ed = editor();
-  qe__rs_change(ed.work);
-  return qe_obj_insert(ed.tree, type, 0, number, 0, -1, -1);
-}
-
-void put(int object, const Object& o) {
-  qe__rs_change(editor().work);
-  qe_set_obj_desc(editor().tree, object, &o);
-}
-
-Object get(int object) {
-  qe__rs_change(editor().work);
-  return desc(editor().tree, object);
-}
-
 // The fields that differ, for the log of a failed step.
 void log_difference(const Object& a, const Object& b) {
   const auto* x = reinterpret_cast<const uint8_t*>(&a);
@@ -228,16 +194,6 @@ void log_difference(const Object& a, const Object& b) {
   for (size_t i = 0; i < sizeof(Object); ++i)
     if (x[i] != y[i]) std::fprintf(stderr, "byte %zu: %02x -> %02x\n", i, x[i], y[i]);
 }
-
-void queue(std::initializer_list<int> codes) {
-  for (int c : codes) qe_send_task_event(qe_getpid(), c);
-}
-
-// Each check returns its own code: the step that went wrong.
-#define CHECK_OR(cond, code) \
-  do {                       \
-    if (!(cond)) return code; \
-  } while (0)
 
 struct GridCase {
   int kind;
@@ -282,9 +238,7 @@ const GridCase kGridCases[] = {
 };
 
 QE_CHILD(grid_driver) {
-  static char name[] = "grid_driver";
-  char* own[] = {name, nullptr};
-  if (qe_init_appl(1, own) < 1) return 100;
+  if (!start_driver("grid_driver")) return 100;
   if (!open_editor("grid")) return 101;
   const int tree = editor().tree;
   int row = 0;
@@ -309,9 +263,7 @@ QE_CHILD(grid_driver) {
 // Switch boxes: a preview clears an unknown handling bit; Cancel puts it
 // back, OK keeps the toggle as 0x1800 and drops the bit.
 QE_CHILD(switch_box_driver) {
-  static char name[] = "switch_box_driver";
-  char* own[] = {name, nullptr};
-  if (qe_init_appl(1, own) < 1) return 100;
+  if (!start_driver("switch_box_driver")) return 100;
   if (!open_editor("switchbox")) return 101;
   const int tree = editor().tree;
   CHECK_OR(insert(22, kEdited) == kEdited, 102);
@@ -347,9 +299,7 @@ QE_CHILD(switch_box_driver) {
 // Text objects: Cancel after a preview restores the alignment; OK takes the
 // alignment read first and keeps a frame of position 3.
 QE_CHILD(text_driver) {
-  static char name[] = "text_driver";
-  char* own[] = {name, nullptr};
-  if (qe_init_appl(1, own) < 1) return 100;
+  if (!start_driver("text_driver")) return 100;
   if (!open_editor("text")) return 101;
   const int tree = editor().tree;
   CHECK_OR(insert(1, kEdited) == kEdited, 102);
@@ -381,9 +331,7 @@ QE_CHILD(text_driver) {
 // Buttons: plain state colours drop the block, a toggle is stored as
 // 0x1800, a standard button loses its hotkey bit, a switch's design.
 QE_CHILD(button_driver) {
-  static char name[] = "button_driver";
-  char* own[] = {name, nullptr};
-  if (qe_init_appl(1, own) < 1) return 100;
+  if (!start_driver("button_driver")) return 100;
   if (!open_editor("button")) return 101;
   const int tree = editor().tree;
   CHECK_OR(insert(2, kEdited) == kEdited, 102);
@@ -453,9 +401,7 @@ QE_CHILD(button_driver) {
 // Boxes: a group box of kind 5 without bit 8 is stored as kind 6; the style
 // code and a transparent background stay.
 QE_CHILD(box_driver) {
-  static char name[] = "box_driver";
-  char* own[] = {name, nullptr};
-  if (qe_init_appl(1, own) < 1) return 100;
+  if (!start_driver("box_driver")) return 100;
   if (!open_editor("box")) return 101;
   const int tree = editor().tree;
   CHECK_OR(insert(24, kEdited) == kEdited, 102);
@@ -509,9 +455,7 @@ QE_CHILD(box_driver) {
 // The window: with no title bar chosen, OK leaves no title bar, boxes or
 // caption and forgets the kept title; the designer's close comes back.
 QE_CHILD(window_driver) {
-  static char name[] = "window_driver";
-  char* own[] = {name, nullptr};
-  if (qe_init_appl(1, own) < 1) return 100;
+  if (!start_driver("window_driver")) return 100;
   if (!open_editor("window")) return 101;
   Editor& ed = editor();
   const int tree = ed.tree;
@@ -555,9 +499,7 @@ QE_CHILD(window_driver) {
 // The value colour dialog over a property dialog's control: only OK after a
 // change writes the values back; the copy is released whatever the end.
 QE_CHILD(value_colour_driver) {
-  static char name[] = "value_colour_driver";
-  char* own[] = {name, nullptr};
-  if (qe_init_appl(1, own) < 1) return 100;
+  if (!start_driver("value_colour_driver")) return 100;
   if (!open_editor("valuecolour")) return 101;
   const int tree = editor().tree;
   CHECK_OR(insert(2, kEdited) == kEdited, 102);
@@ -587,9 +529,7 @@ QE_CHILD(value_colour_driver) {
 // The text format dialog on a TEXT action without a project: opening
 // positions, the placeholder selector, the unit switch and what OK stores.
 QE_CHILD(text_format_driver) {
-  static char name[] = "text_format_driver";
-  char* own[] = {name, nullptr};
-  if (qe_init_appl(1, own) < 1) return 100;
+  if (!start_driver("text_format_driver")) return 100;
   if (!open_editor("textformat")) return 101;
   qe::hmied::hmi_editor().forms = editor().designer_forms;
   const int tree = editor().tree;
@@ -651,33 +591,83 @@ QE_CHILD(text_format_driver) {
   return 0;
 }
 
+// A name another object already has: OK shows message 29 and the dialog
+// stays open until its answer and the Cancel after it.
+QE_CHILD(used_name_driver) {
+  if (!start_driver("used_name_driver")) return 100;
+  if (!open_editor("names")) return 101;
+  const int tree = editor().tree;
+  CHECK_OR(insert(22, kEdited) == kEdited && insert(22, kEdited + 1) == kEdited + 1, 102);
+  qe__rs_change(editor().work);
+  CHECK_OR(qe_set_name(tree, kEdited, "PUMP") >= 0 && qe_set_name(tree, kEdited + 1, "PUMP") >= 0, 103);
+  Object o = get(kEdited);
+  o.handle = 0x1 | 0x800;
+  put(kEdited, o);
+  const Object before = get(kEdited);
+  // OK twice would keep the changes if the name went through.
+  queue({381, -3, QE_OK_BOX, -2});
+  CHECK_OR(treeed_switch_box_dialog(tree, kEdited) == 0, 1);
+  Object after = get(kEdited);
+  after.help = before.help;
+  log_difference(before, after);
+  CHECK_OR(std::memcmp(&before, &after, sizeof before) == 0, 2);
+  // A free name passes.
+  qe__rs_change(editor().work);
+  CHECK_OR(qe_set_name(tree, kEdited + 1, "VALVE") >= 0, 3);
+  queue({-3});
+  CHECK_OR(treeed_switch_box_dialog(tree, kEdited) == 1, 4);
+  qe_deinit_appl();
+  return 0;
+}
+
+// A register page greyed and given back: only its own kind bit changes,
+// the page codes and the page shown stay.
+QE_CHILD(register_page_driver) {
+  if (!start_driver("register_page_driver")) return 100;
+  if (!open_editor("pages")) return 101;
+  qe__rs_change(editor().editor_forms);
+  constexpr int kBoxTree = 17, kBoxPages = 100;
+  auto pages = [&](std::vector<int32_t>& values, std::vector<int32_t>& kinds) {
+    int32_t* v = nullptr;
+    int32_t* k = nullptr;
+    int count = 0, pos = -1;
+    qe_get_registerW(kBoxTree, kBoxPages, nullptr, &v, &k, nullptr, &count, &pos);
+    values.assign(v, v + (v ? count : 0));
+    kinds.assign(k, k + (k ? count : 0));
+    qe_free(v);
+    qe_free(k);
+    return pos;
+  };
+  std::vector<int32_t> values, kinds, v2, k2;
+  CHECK_OR(pages(values, kinds) == 0 && kinds.size() >= 3, 1);
+  qe_set_pos(kBoxTree, kBoxPages, 1);
+  enable_register_page(kBoxTree, kBoxPages, 2, false);
+  CHECK_OR(pages(v2, k2) == 1 && v2 == values, 2);
+  for (size_t i = 0; i < k2.size(); ++i) CHECK_OR(k2[i] == (i == 2 ? (kinds[i] | 1) : kinds[i]), 3);
+  enable_register_page(kBoxTree, kBoxPages, 2, true);
+  CHECK_OR(pages(v2, k2) == 1 && v2 == values && k2 == kinds, 4);
+  // Pages the register does not have are left alone.
+  enable_register_page(kBoxTree, kBoxPages, 99, false);
+  CHECK_OR(pages(v2, k2) == 1 && k2 == kinds, 5);
+  qe_deinit_appl();
+  return 0;
+}
+
 class PropertyDialogs : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override {
-    display_ = "treeedprop" + std::to_string(getpid()) + "_" + std::to_string(++serial_);
-    setenv("QEDISPLAY", display_.c_str(), 1);
-    setenv("DISPLAY", "", 1);
-  }
-  void TearDown() override {
-    qe_set_displayname(display_.c_str());
-    qe_free_shared_memory("qeapi");
-  }
-  std::string display_;
-  static inline int serial_ = 0;
   qe::test::TempDir dir_;
 };
 
 TEST_P(PropertyDialogs, DriverHolds) {
-  const pid_t child = spawn_child(GetParam(), {dir_.path()});
-  ASSERT_GT(child, 0);
   // The exit code names the step that failed.
-  EXPECT_EQ(exit_code(wait_child(child, 120000)), 0) << GetParam();
+  EXPECT_EQ(run_on_memory_display(GetParam(), {dir_.path()}), 0) << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, PropertyDialogs,
                          ::testing::Values("grid_driver", "switch_box_driver", "text_driver", "button_driver",
                                            "box_driver", "window_driver", "value_colour_driver",
-                                           "text_format_driver"),
+                                           "text_format_driver", "register_page_driver",
+                                           "used_name_driver"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

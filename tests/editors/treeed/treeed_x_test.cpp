@@ -22,94 +22,18 @@
 #include "library/objects/objects.h"
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
+#include "tests/editors/treeed/x_designer.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/xvfb.h"
 
-extern char** environ;
-
 using namespace qe::test;
+using namespace qe::treeed::test;
 
 namespace {
 
 constexpr int kWindowRecord = 13, kText = 1, kButton = 2;
 constexpr int kSafetyMs = 60000;  // a net only: every step waits for the one before
-
-pid_t start_editor(const std::vector<std::string>& args) {
-  std::vector<std::string> words{"QeTreeEd"};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  std::string exe = std::string(QE_BINARY_DIR) + "/bin/QeTreeEd";
-  pid_t pid = -1;
-  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
-
-void send_event(pid_t to, int code) {
-  Qe_event ev;
-  std::memset(&ev, 0xff, sizeof ev);
-  ev.object = code, ev.flags = 0, ev.doubleclick = 0;
-  ev.from = qe_getpid();
-  qe_send_task_event_ext(to, &ev);
-}
-
-void xdotool(const std::vector<std::string>& words) {
-  std::vector<std::string> argv{"xdotool"};
-  argv.insert(argv.end(), words.begin(), words.end());
-  run_output(argv);
-}
-
-// What lies under the pointer at (x, y): the window's task and the object.
-struct Touched {
-  int pid = -1, tree = -1, object = -1;
-};
-Touched touched_at(int x, int y) {
-  xdotool({"mousemove", std::to_string(x), std::to_string(y)});
-  int pid = -1, rsc = -1, tree = -1, object = -1;
-  if (qe_get_touched_obj(&pid, nullptr, &rsc, &tree, nullptr, &object, nullptr) == 0) return {};
-  return {pid, tree, object};
-}
-
-bool on_object(pid_t editor, int tree, int object, int x, int y) {
-  Touched t = touched_at(x, y);
-  return t.pid == editor && t.tree == tree && t.object == object;
-}
-
-struct Spot {
-  int x = -1, y = -1;
-};
-
-// The screen position of the object's upper left corner, found with the
-// pointer: the editor's window by a coarse sweep, the object inside it by a
-// finer one, then its edges.
-Spot find_object(pid_t editor, int tree, int object) {
-  Spot window;
-  for (int y = 0; y < 768 && window.x < 0; y += 20)
-    for (int x = 0; x < 1024 && window.x < 0; x += 20)
-      if (touched_at(x, y).pid == editor) window = {x, y};
-  if (window.x < 0) return {};
-  for (int y = std::max(0, window.y - 20); y < window.y + 240; y += 5)
-    for (int x = std::max(0, window.x - 20); x < window.x + 320; x += 5) {
-      if (!on_object(editor, tree, object, x, y)) continue;
-      Spot s{x, y};
-      while (s.x > 0 && on_object(editor, tree, object, s.x - 1, y)) --s.x;
-      while (s.y > 0 && on_object(editor, tree, object, s.x, s.y - 1)) --s.y;
-      return s;
-    }
-  return {};
-}
-
-// A left-button drag in small steps.
-void drag(int x0, int y0, int x1, int y1) {
-  std::vector<std::string> steps{"mousemove", std::to_string(x0), std::to_string(y0), "mousedown", "1", "sleep", "0.2"};
-  for (int k = 1; k <= 4; ++k)
-    steps.insert(steps.end(), {"mousemove", std::to_string(x0 + (x1 - x0) * k / 4),
-                               std::to_string(y0 + (y1 - y0) * k / 4), "sleep", "0.1"});
-  steps.insert(steps.end(), {"sleep", "0.2", "mouseup", "1"});
-  xdotool(steps);
-}
 
 void empty_clipboard(int clipboard) {
   qe__rs_change(clipboard);
@@ -255,21 +179,14 @@ struct Outcome {
 };
 
 Outcome run_designer(const char* script) {
-  Xvfb xvfb;
-  if (!xvfb.ok()) return {-1, -1, -1};
-  const std::string display = "treeedx" + std::to_string(getpid());
-  setenv("QEDISPLAY", display.c_str(), 1);
-  setenv("DISPLAY", xvfb.display().c_str(), 1);
-  setenv("SARVINT9", QE_BINARY_DIR, 1);
   TempDir dir;
-  pid_t child = spawn_child("x_designer", {dir.path(), script});
-  EXPECT_GT(child, 0);
-  EXPECT_EQ(exit_code(wait_child(child, 120000)), 0);
+  bool no_xvfb = false;
+  const int code = run_on_xvfb("treeedx", "x_designer", {dir.path(), script}, 120000, &no_xvfb);
+  if (no_xvfb) return {-1, -1, -1};
+  EXPECT_EQ(code, 0);
   auto bytes = read_file(dir.file("result"));
   Outcome o;
   std::sscanf(std::string(bytes.begin(), bytes.end()).c_str(), "%d %d %d", &o.value, &o.changes, &o.report);
-  qe_set_displayname(display.c_str());
-  qe_free_shared_memory("qeapi");
   return o;
 }
 

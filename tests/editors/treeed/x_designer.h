@@ -1,0 +1,122 @@
+// The test as the designer of a real window editor on an Xvfb of its own:
+// the editor started with the designer's resource, events sent to it, and
+// the pointer moved, clicked and read back through xdotool (XTEST) and the
+// server's idea of what lies under it.
+#pragma once
+#include <spawn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "library/connection/connect.h"
+#include "library/events/events.h"
+#include "library/objects/windows.h"
+#include "tests/support/child.h"
+#include "tests/support/xvfb.h"
+
+extern char** environ;
+
+namespace qe::treeed::test {
+
+inline pid_t start_editor(const std::vector<std::string>& args) {
+  std::vector<std::string> words{"QeTreeEd"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::string exe = std::string(QE_BINARY_DIR) + "/bin/QeTreeEd";
+  pid_t pid = -1;
+  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+inline void send_event(pid_t to, int code) {
+  Qe_event ev;
+  std::memset(&ev, 0xff, sizeof ev);
+  ev.object = code, ev.flags = 0, ev.doubleclick = 0;
+  ev.from = qe_getpid();
+  qe_send_task_event_ext(to, &ev);
+}
+
+inline void xdotool(const std::vector<std::string>& words) {
+  std::vector<std::string> argv{"xdotool"};
+  argv.insert(argv.end(), words.begin(), words.end());
+  qe::test::run_output(argv);
+}
+
+// What lies under the pointer at (x, y): the window's task and the object.
+struct Touched {
+  int pid = -1, tree = -1, object = -1;
+};
+inline Touched touched_at(int x, int y) {
+  xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+  int pid = -1, rsc = -1, tree = -1, object = -1;
+  if (qe_get_touched_obj(&pid, nullptr, &rsc, &tree, nullptr, &object, nullptr) == 0) return {};
+  return {pid, tree, object};
+}
+
+inline bool on_object(pid_t editor, int tree, int object, int x, int y) {
+  Touched t = touched_at(x, y);
+  return t.pid == editor && t.tree == tree && t.object == object;
+}
+
+struct Spot {
+  int x = -1, y = -1;
+};
+
+// The upper left corner of the object around (x, y), walking its edges.
+inline Spot corner_from(pid_t editor, int tree, int object, int x, int y) {
+  Spot s{x, y};
+  while (s.x > 0 && on_object(editor, tree, object, s.x - 1, y)) --s.x;
+  while (s.y > 0 && on_object(editor, tree, object, s.x, s.y - 1)) --s.y;
+  return s;
+}
+
+// The screen position of the object's upper left corner, found with the
+// pointer: the editor's window by a coarse sweep, the object inside it by a
+// finer one, then its edges.
+inline Spot find_object(pid_t editor, int tree, int object) {
+  Spot window;
+  for (int y = 0; y < 768 && window.x < 0; y += 20)
+    for (int x = 0; x < 1024 && window.x < 0; x += 20)
+      if (touched_at(x, y).pid == editor) window = {x, y};
+  if (window.x < 0) return {};
+  for (int y = std::max(0, window.y - 20); y < window.y + 240; y += 5)
+    for (int x = std::max(0, window.x - 20); x < window.x + 320; x += 5)
+      if (on_object(editor, tree, object, x, y)) return corner_from(editor, tree, object, x, y);
+  return {};
+}
+
+// A left-button drag in small steps.
+inline void drag(int x0, int y0, int x1, int y1) {
+  std::vector<std::string> steps{"mousemove", std::to_string(x0), std::to_string(y0), "mousedown", "1", "sleep", "0.2"};
+  for (int k = 1; k <= 4; ++k)
+    steps.insert(steps.end(), {"mousemove", std::to_string(x0 + (x1 - x0) * k / 4),
+                               std::to_string(y0 + (y1 - y0) * k / 4), "sleep", "0.1"});
+  steps.insert(steps.end(), {"sleep", "0.2", "mouseup", "1"});
+  xdotool(steps);
+}
+
+// Runs the designer child on an Xvfb of its own with a display named after
+// `prefix`; the child's exit code, or -1 without an Xvfb (*no_xvfb set).
+inline int run_on_xvfb(const std::string& prefix, const std::string& child, const std::vector<std::string>& args,
+                       int timeout_ms, bool* no_xvfb) {
+  qe::test::Xvfb xvfb;
+  *no_xvfb = !xvfb.ok();
+  if (*no_xvfb) return -1;
+  const std::string display = prefix + std::to_string(getpid());
+  setenv("QEDISPLAY", display.c_str(), 1);
+  setenv("DISPLAY", xvfb.display().c_str(), 1);
+  setenv("SARVINT9", QE_BINARY_DIR, 1);
+  const pid_t pid = qe::test::spawn_child(child, args);
+  const int code = pid > 0 ? qe::test::exit_code(qe::test::wait_child(pid, timeout_ms)) : -1;
+  qe_set_displayname(display.c_str());
+  qe_free_shared_memory("qeapi");
+  return code;
+}
+
+}  // namespace qe::treeed::test
