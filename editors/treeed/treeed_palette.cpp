@@ -34,7 +34,7 @@ constexpr int kBitmapLabel = 497, kBitmapFile = 496, kVectorLabel = 498, kVector
 constexpr int kTemplates = 6, kFrameTemplate = 494, kPictureTemplate = 132;
 constexpr int kVectorTemplates = 37, kVectorTemplate = 357;
 constexpr int kWindowGone = -80, kRaiseTask = -70;
-constexpr int kMainMenu = 15, kHLine = 23, kVLine = 25, kBitmap = 33, kGBox = 21, kBox = 0;
+constexpr int kMainMenu = 15, kHLine = 23, kVLine = 25, kBitmap = 33, kGBox = 21, kGroupBox = 24;
 constexpr int kPictureWidth = 160, kPictureHeight = 100;
 
 struct PaletteButton {
@@ -296,7 +296,7 @@ void build_pool_buttons(int page) {
     pools::PoolEntry& e = table[static_cast<size_t>(i)];
     if (e.picture_button >= 0) continue;
     const PoolButtonPlace at = pool_button_place(i);
-    const int frame = palette_object(kTemplates, kFrameTemplate, kBox);
+    const int frame = palette_object(kTemplates, kFrameTemplate, kGroupBox);
     if (frame >= 0) place_on_page(frame, at.frame_x, at.frame_y, kPictureWidth + 8, kPictureHeight + 16, page, false);
     const int picture = page == kBitmapPage ? palette_object(kTemplates, kPictureTemplate, kBitmap)
                                             : palette_object(kVectorTemplates, kVectorTemplate, kGBox);
