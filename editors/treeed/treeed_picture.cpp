@@ -213,7 +213,8 @@ int place_clipboard(int resource, int tree, int* count, int x, int y) {
   if (ptree < 0 || qe_get_obj_desc(ptree, -1, &win) < 0) return 0;
   win.x = at.x, win.y = at.y, win.width = w, win.height = h;
   win.elements = 0;
-  win.attr |= 0x5000600u;
+  // Not 0x200: the server would cascade the window away from the pointer.
+  win.attr |= 0x5000400u;
   win.handle = (win.handle | 0x1820u) & ~0x4u;
   set_all_colours(win, kDefaultColour);
   qe_set_obj_desc(ptree, -1, &win);
@@ -236,12 +237,18 @@ int place_clipboard(int resource, int tree, int* count, int x, int y) {
   qe_get_obj_desc(ptree, -1, &start);
   dropped = start;
   if (form > 0) {
-    qe_move_cursor(start.x + start.width / 2, start.y + start.height / 2);
+    const int32_t cx = start.x + start.width / 2, cy = start.y + start.height / 2;
+    qe_move_cursor(cx, cy);
     // The outline follows the pointer until a click (or the release of a held
-    // button); Escape keeps the window where it is.
-    int32_t nx = start.x, ny = start.y;
-    if (qe_move_box(start.x, start.y, start.width, start.height, area.x, area.y, area.width, area.height, &nx, &ny) == 1) {
-      dropped.x = nx, dropped.y = ny;
+    // button); Escape leaves the window where it is. The window goes where
+    // the pointer took its centre.
+    int32_t nx = start.x, ny = start.y, px = cx, py = cy;
+    const int moved = qe_move_box(start.x, start.y, start.width, start.height, area.x, area.y, area.width, area.height, &nx, &ny);
+    if (moved == 1 &&
+        qe_mouse_info(5, -1, &px, &py, nullptr, nullptr, nullptr) >= 0) {
+      const EditRect to = placement_rect(start.x + px - cx, start.y + start.height + py - cy, start.width,
+                                         start.height, area);
+      dropped.x = to.x, dropped.y = to.y;
       qe_set_obj_desc(ptree, -1, &dropped);
     }
     qe_get_obj_desc(ptree, -1, &dropped);
