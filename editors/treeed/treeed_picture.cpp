@@ -191,6 +191,13 @@ int place_clipboard(int resource, int tree, int* count, int x, int y) {
     if (count) *count = static_cast<int>(all.size());
     return static_cast<int>(all.size());
   }
+  // Nothing to drop onto while the window is not shown, and no pointer to
+  // drop with when another program asked without a position: the objects
+  // keep their places.
+  if (ed.form <= 0 || x < 0 || y < 0) {
+    if (count) *count = static_cast<int>(all.size());
+    return static_cast<int>(all.size());
+  }
   int32_t box_w = 0, box_h = 0;
   std::vector<Object> list = objects_to_place(all, &box_w, &box_h);
 

@@ -37,7 +37,8 @@ void placement_offset(const Object& edited_window, const Object& placement_windo
 
 // Lets the user drop tree 0 of `resource` where it goes in window `tree` of
 // the work resource; the objects of tree 0 are moved there. The object count
-// (0 for an empty tree; a main menu is left where it is).
+// (0 for an empty tree). A main menu, a window not shown and a position
+// below 0 (none of the pointer's) leave the objects where they are.
 int place_clipboard(int resource, int tree, int* count, int x, int y);
 
 // Places a picture (type 33) or vector object (21) from a file or from pool

@@ -23,6 +23,8 @@
 #include "library/images/bitmap.h"
 #include "library/objects/objects.h"
 #include "library/resources/resources.h"
+#include "library/vectors/graphic.h"
+#include "library/vectors/vector.h"
 #include "tests/editors/vecedit/bmp24.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
@@ -303,6 +305,79 @@ class PaletteServer : public ::testing::Test {
 
 TEST_F(PaletteServer, ChoicesPlaceTypesAndThePoolPageShowsEachPicture) {
   const pid_t child = spawn_child("palette_client");
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(exit_code(wait_child(child, 60000)), 0);
+}
+
+// A vector object of one line in a 100 x 50 box, as a file holds it.
+std::vector<uint8_t> line_drawing() {
+  vector_element e[2] = {};
+  e[0].code = QE_GPOS, e[0].value1 = 0, e[0].value2 = 0;
+  e[1].code = QE_GLINE, e[1].value1 = 100, e[1].value2 = 50;
+  element_list list{};
+  list.count = 2, list.elements = e;
+  vector_object vo{};
+  vo.version = 2, vo.header_size = QE_VO_HEADER_SIZE;
+  vo.box_width = 100, vo.box_height = 50;
+  vo.list_count = 1, vo.lists = &list;
+  const long size = qe_vector_object_saveW(nullptr, &vo, QE_VO_SAVE_MEMORY);
+  std::vector<uint8_t> out(size > 0 ? static_cast<size_t>(size) : 0);
+  if (size > 0) qe_vector_object_saveW(out.data(), &vo, QE_VO_SAVE_MEMORY);
+  return out;
+}
+
+Object newest_of_type(int tree, int typ) {
+  Object last{};
+  for (const Object& o : objects_of(tree))
+    if (o.typ == typ) last = o;
+  return last;
+}
+
+// argv: a folder for the picture file. Exit codes name the failed step.
+QE_CHILD(picture_place_client) {
+  static char name[] = "picture_place_client";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 40;
+  if (!set_up_editor()) return 41;
+  Editor& ed = editor();
+  const int start = count_objects(ed.tree);
+
+  // A 2000 x 500 picture from a file shrinks into the 800 x 600 window.
+  const std::string file = std::string(argv[0]) + "/wide.bmp";
+  if (!write_file(file, bmp24(2000, 500, 0x40))) return 42;
+  std::u16string wide(file.begin(), file.end());
+  if (place_picture_object(33, -1, wide.c_str(), 0, 0, -1) != 1) return 43;
+  qe__rs_change(ed.work);
+  const Object bitmap = newest_of_type(ed.tree, 33);
+  if (bitmap.width != 800 || bitmap.height != 200) return 44;
+  if ((bitmap.attr & 0x892) != 0x892 || bitmap.color != 254) return 45;
+
+  // A vector object of the pool: a graphic box that refers to the entry.
+  const std::vector<uint8_t> drawing = line_drawing();
+  if (drawing.empty() || qe_obj_insert(-7, -7, 0, 3, 0, -1, -1) != 3) return 46;
+  if (qe_set_data(-7, 3, 6, drawing.data(), static_cast<long>(drawing.size())) < 0) return 47;
+  if (place_picture_object(21, 3, nullptr, 100 + 10, 700 - 10, -1) != 1) return 48;
+  qe__rs_change(ed.work);
+  const Object box = newest_of_type(ed.tree, 21);
+  if (box.width != 100 || box.height != 50 || (box.attr & 0x88A) != 0x88A || box.color != 254) return 49;
+  if (!(box.attr & 0x40000000) || box.font_fcolor != 3) return 50;
+  int mode = 0;
+  qe_get_g_view(ed.tree, box.name, &mode, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  if ((mode & 0x408801) != 0x408801) return 51;
+
+  // What cannot be read places nothing.
+  const std::string bad = std::string(argv[0]) + "/none.qvo";
+  std::u16string missing(bad.begin(), bad.end());
+  if (place_picture_object(21, -1, missing.c_str(), 0, 0, -1) != 0) return 52;
+  if (place_picture_object(33, 99, nullptr, 0, 0, -1) != 0) return 53;
+  if (count_objects(ed.tree) != start + 2) return 54;
+  qe_deinit_appl();
+  return 0;
+}
+
+TEST_F(PaletteServer, PicturesFromFilesAndPoolsBecomeObjectsOfTheWindow) {
+  TempDir dir;
+  const pid_t child = spawn_child("picture_place_client", {dir.path()});
   ASSERT_GT(child, 0);
   EXPECT_EQ(exit_code(wait_child(child, 60000)), 0);
 }
