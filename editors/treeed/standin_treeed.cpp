@@ -7,9 +7,6 @@
 
 namespace qe::treeed {
 
-int place_clipboard(int, int, int*, int, int) { return 0; }
-int insert_vector_object(int, int, int) { return 0; }
-int edit_object_picture(int, int) { return 0; }
 int gbox_properties_dialog(int, int) { return 0; }
 int treeed_bitmap_dialog(int, int) { return 0; }
 int treeed_icon_dialog(int, int) { return 0; }

@@ -8,9 +8,6 @@
 
 namespace qe::treeed {
 
-int place_clipboard(int resource, int tree, int* count, int x, int y);
-int insert_vector_object(int tree, int x, int y);
-int edit_object_picture(int tree, int object);
 int gbox_properties_dialog(int tree, int object);
 int treeed_bitmap_dialog(int tree, int object);
 int treeed_icon_dialog(int tree, int object);

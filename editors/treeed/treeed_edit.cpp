@@ -1,12 +1,15 @@
 #include "editors/treeed/treeed_edit.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "editors/treeed/standin_treeed.h"
 #include "editors/treeed/treeed_drop.h"
 #include "editors/treeed/treeed_geometry.h"
 #include "editors/treeed/treeed_link.h"
+#include "editors/treeed/treeed_picture.h"
+#include "editors/treeed/line_junctions.h"
 #include "editors/treeed/treeed_undo.h"
 #include "library/connection/error_report.h"
 #include "library/objects/objects.h"
@@ -15,7 +18,7 @@
 namespace qe::treeed {
 namespace {
 
-constexpr int kLastObject = 12, kWindowRecord = 13, kMainMenu = 15, kRegister = 35;
+constexpr int kLastObject = 12, kWindowRecord = 13, kMainMenu = 15, kHLine = 23, kVLine = 25, kRegister = 35;
 constexpr int kMarked = 0x10;
 constexpr int kMenuLine = 0x1000;
 
@@ -43,6 +46,25 @@ std::vector<Object> to_copy(Editor& ed, int object) {
   }
   std::erase_if(list, [&](const Object& o) { return inside_copied_register(o, list); });
   return list;
+}
+
+// Pasted lines get group numbers of their own, one new number per old one,
+// so that they do not join the figures they were copied from.
+void renumber_line_groups(int tree, std::vector<Object>& list) {
+  std::vector<Object> window = objects_of(tree);
+  std::map<int, int> fresh;
+  for (Object& o : list) {
+    if ((o.typ != kHLine && o.typ != kVLine) || o.group == 0) continue;
+    auto it = fresh.find(o.group);
+    if (it == fresh.end()) {
+      const int g = free_line_group(window.data(), static_cast<int>(window.size()));
+      Object taken{};
+      taken.typ = kHLine, taken.group = static_cast<int8_t>(g);
+      window.push_back(taken);
+      it = fresh.emplace(o.group, g).first;
+    }
+    o.group = static_cast<int8_t>(it->second);
+  }
 }
 
 int main_menus(int tree) {
@@ -102,6 +124,7 @@ bool paste_objects(Editor& ed, int x, int y, int touched) {
   for (const Object& o : marked(ed.tree)) qe_set_state(ed.tree, o.name, kMarked, 0);
   take_undo_snapshot(ed.tree, kUndoWindow, false);
   const Container target = touched >= 0 ? container_at(ed.tree, touched) : Container{};
+  renumber_line_groups(ed.tree, list);
   for (Object o : list) {
     if (o.refer_to_obj != -1) continue;
     qe__rs_change(ed.object_clipboard);
@@ -117,6 +140,11 @@ bool paste_objects(Editor& ed, int x, int y, int touched) {
       set_container(c, target);
       c.stat |= 0x50;
       qe_set_obj_desc(ed.tree, copy, &c);
+    } else if (c.typ == kHLine || c.typ == kVLine) {
+      // A pasted line joins the lines it meets.
+      c.stat |= kMarked;
+      qe_set_obj_desc(ed.tree, copy, &c);
+      update_line_junctions(ed.tree, copy, &c);
     } else {
       qe_set_state(ed.tree, copy, kMarked, 1);
     }

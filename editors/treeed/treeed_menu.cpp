@@ -5,6 +5,8 @@
 
 #include "editors/treeed/standin_treeed.h"
 #include "editors/treeed/treeed_marked.h"
+#include "editors/treeed/treeed_palette.h"
+#include "editors/treeed/treeed_picture.h"
 #include "editors/treeed/treeed_edit.h"
 #include "editors/treeed/treeed_link.h"
 #include "editors/treeed/treeed_loop.h"

@@ -227,8 +227,16 @@ bool place_new_object(Qe_event& ev) {
   qe_set_event_mode(ed.tree, 1);
   ed.edit_mode = 1;
   Container c = ev.dest_name != -1 ? container_at(ed.tree, ev.dest_name) : Container{};
-  int object = qe_obj_insert(ed.tree, type, 0, -1, 0, -1, -1);
-  if (object < 0) {
+  // A standard button is numbered by its exit code, as a copy of the window expects.
+  const int code = standard_button_of(type);
+  int object = -1;
+  {
+    // A second standard button of a kind is refused: nothing to report.
+    QuietErrors quiet;
+    object = qe_obj_insert(ed.tree, code ? code : type, 0, -1, 0, -1, -1);
+  }
+  const bool inserted = code ? object == code : object >= 0;
+  if (!inserted) {
     // Nothing changed: the snapshot would undo nothing.
     drop_last_snapshot();
   } else {
@@ -245,7 +253,7 @@ bool place_new_object(Qe_event& ev) {
   ed.placing = -1;
   qe__rs_change(before);
   treeed_sync_resed();
-  if (object < 0) return false;
+  if (!inserted) return false;
   treeed_report_change();
   ed.changed = true;
   return true;

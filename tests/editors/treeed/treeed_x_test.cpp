@@ -104,7 +104,7 @@ QE_CHILD(x_designer) {
   if (editor <= 0) return 42;
 
   int changes = 0, report = -1, moved_x = -9999, status = 0, step = 0;
-  bool ended = false, dragged = false, menu_open = false;
+  bool ended = false, dragged = false, menu_open = false, pasting = false;
   int syncs = 0, idle = 0;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
   while (!ended && std::chrono::steady_clock::now() < until) {
@@ -114,6 +114,9 @@ QE_CHILD(x_designer) {
       ended = waitpid(editor, &status, WNOHANG) == editor;
       // The menu's last entry closes; asked again until the menu is up.
       if (!ended && menu_open && ++idle % 20 == 0) xdotool({"key", "Up", "Return"});
+      // A paste waits for its drop: Return drops it where it shows, asked
+      // again until the paste is in.
+      if (!ended && pasting && ++idle % 20 == 0) xdotool({"key", "Return"});
       if (!ended) usleep(5000);
       continue;
     }
@@ -143,9 +146,11 @@ QE_CHILD(x_designer) {
       // A cut reports its copy first: the step holds once all is seen.
       if (count_objects(rsc, tree) != k.window_objects) continue;
       if (k.clipboard_objects != -1 && count_objects(clipboard, 0) != k.clipboard_objects) continue;
+      pasting = false;
       if (++step < int(std::size(kKeySteps))) {
         if (kKeySteps[step].clear_clipboard) empty_clipboard(clipboard);
         press(kKeySteps[step]);
+        pasting = std::string(kKeySteps[step].key) == "ctrl+v";
       } else {
         send_event(editor, -8);
         send_event(editor, QE_NO_BOX);  // the close question: discard
