@@ -13,6 +13,7 @@
 #include "library/vectors/vector.h"
 #include "link/station/links_answers.h"
 #include "link/station/links_bulk.h"
+#include "link/station/links_comm_state.h"
 #include "link/station/links_connect.h"
 #include "library/transport/transport.h"
 #include "link/frames/frame_format.h"
@@ -36,6 +37,10 @@ constexpr int32_t kFontQueue = 344;
 constexpr int kShapeSlot = 60;
 constexpr long kShapeElements = 150;
 constexpr int16_t kGraphicBox = 21;
+// The transfer texts' objects for elements, and for a drawing above 10,000 bytes.
+constexpr int kTransferElements = 27, kTransferDrawing = 17;
+constexpr long kLargeDrawing = 10000;
+constexpr long kElementBytes = 12;
 constexpr size_t kObjectBytes = 80;
 
 int32_t field() { return int32_t(links_get_u32()); }
@@ -308,6 +313,8 @@ int set_g_obj() {
     l.result = _qe_set_fkt(9, 4, intptr_t(tree), intptr_t(object), intptr_t(0), intptr_t(0));
     return 0;
   }
+  const long bytes = long(count) * kElementBytes;
+  links_transfer_show(bytes, bytes > kLargeDrawing ? kTransferDrawing : kTransferElements);
   long sent = 0;
   BulkTarget t = element_target(count);
   t.on_record = [&](BulkTarget& b, long) {
@@ -325,6 +332,7 @@ int set_g_obj() {
     b.capacity = std::max(0L, long(count) - sent);
   };
   links_receive_bulk(t);
+  links_transfer_end();
   links_dispatch().elements_total = int32_t(t.total);
   return 0;
 }
@@ -360,6 +368,8 @@ int change_g_obj() {
     send(piece, start);
     return 0;
   }
+  const long bytes = long(count) * kElementBytes;
+  links_transfer_show(bytes, bytes > kLargeDrawing ? kTransferDrawing : kTransferElements);
   long sent = 0;
   BulkTarget t = element_target(count);
   t.on_record = [&](BulkTarget& b, long) {
@@ -372,6 +382,7 @@ int change_g_obj() {
     b.capacity = std::max(0L, long(count) - sent);
   };
   links_receive_bulk(t);
+  links_transfer_end();
   links_dispatch().elements_total = int32_t(t.total);
   return 0;
 }

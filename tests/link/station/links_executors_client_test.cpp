@@ -365,6 +365,10 @@ QE_CHILD(recording_station_server) {
     });
     set_command_handler(181, record_para);
     set_command_handler(47, record_list);
+    set_command_handler(48, [](Call& c) {
+      note(args_of(c));
+      return int32_t(0);
+    });
     set_command_handler(99, record_dialog_text);
     set_command_handler(3, record_icon_list);
     set_command_handler(116, record_pixels);
@@ -681,11 +685,18 @@ TEST_F(StationExecutors, SpecialRecordsReadWhatArrived) {
        {records(kClientPid, {record(128, {le32(1), le32(2), le32(0xFFFFFFFB), le32(8), le32(1)})}),
         bulk(128, 8, 0, Bytes(8, 0x41))},
        {"128 1 2 -5 @ 8"}, {}, 0},
+      // Emptied first, then the lines of each record as it arrives.
       {"47 with 1000 lines sets position 1500 to 999",
        {records(kClientPid, {record(47, {le16(1), le16(2), le32(1500), le16(2), le32(int32_t(lines.size())), le32(0)})}),
         bulk(47, uint32_t(lines.size() / 2), 1, utf16(lines.substr(0, lines.size() / 2))),
         bulk(47, uint32_t(lines.size() - lines.size() / 2), 0, utf16(lines.substr(lines.size() / 2)))},
-       {"47 pos:999 kind:2 lines:1000 line0..line9|"}, {}, 1},
+       {"47 pos:0 kind:2", "47 pos:100000000 kind:20 lines:500 line0..line9|",
+        "47 pos:100000000 kind:20 lines:500 line0..line9|", "48 1 2 999"},
+       {}, 1},
+      {"47 of a kind above 3 takes its lines in one call, its position as sent",
+       {records(kClientPid, {record(47, {le16(1), le16(2), le32(7), le16(10), le32(8), le32(0)})}),
+        bulk(47, 8, 0, utf16(u"a\r\nb\r\nc\r\n"))},
+       {"47 pos:7 kind:10 lines:3 a..c|"}, {}, 1},
       {"99 brings 5000 units whole",
        {records(kClientPid, {record(99, {le32(0xFFFFFFFF), le32(4), le32(5000)})}),
         chunk(1, utf16(long_text.substr(0, 3000))), chunk(0, utf16(long_text.substr(3000)))},
@@ -786,7 +797,7 @@ TEST_F(StationExecutorsOtherOrder, NumbersAndUnitsArriveSwappedBack) {
       {"47's lines",
        {records(kClientPid, {record(47, {be16(1), be16(2), be32(1), be16(2), be32(uint32_t(lines.size())), be32(0)})}),
         bulk(47, uint32_t(lines.size()), 0, utf16_be(lines))},
-       {"47 pos:1 kind:2 lines:2 one..two|"}, {}, 1},
+       {"47 pos:0 kind:2", "47 pos:100000000 kind:20 lines:2 one..two|", "48 1 2 1"}, {}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
