@@ -628,6 +628,12 @@ StatePart event_state_part() {
           }};
 }
 
+int32_t queue_client_event(int32_t index, const Qe_event& event) {
+  task_module* m = index > 0 ? api_task_module(index) : nullptr;
+  if (!m || !qe_get_task_table()) return -1;
+  return put_into_queue(m, encode_client_event(event));
+}
+
 }  // namespace qe
 
 using namespace qe;

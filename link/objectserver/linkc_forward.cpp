@@ -428,7 +428,8 @@ int32_t linkc_forward_request(int32_t command, int32_t task, int32_t count, cons
   if (answered && command == 173) result = int32_t(link_get_u32());  // the station's task number
   if (answered && command != 173 && command != 219) {
     result = int32_t(link_get_u32());
-    if (command == 105 && result != -1) result &= 0xffff;  // the station's 16-bit count
+    // The station's 16-bit count; a refusal stays one.
+    if (command == 105 && result != -1 && result != int32_t(0xff439eb2u)) result &= 0xffff;
     client_set_result(task, result);
     if (l.debug)
       link_log("    %ld: received answer, %ld bytes, ret=%ld\n", long(qe_get_ticks() - l.start_ms),

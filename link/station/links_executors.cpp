@@ -393,11 +393,23 @@ int get_memlist() {
   return 0;
 }
 
-// 222 reaches a proxy of this station only, its instance added as for senders.
+// 222 reaches a proxy of this station only, its instance added as for
+// senders. A proxy's process id is a redirected one, which the library would
+// send on to a link: the event goes into its queue here, and the event pump
+// takes it to the object server.
 int send_task_event() {
   const int32_t pid = field(), object = field();
   const int32_t target = (pid & 0xFFFFFF) | links().own_index * kTaskIndexUnit;
-  links().result = links_find_proxy(target) > 0 ? qe_send_task_event(target, object) : -1;
+  const int32_t proxy = links_find_proxy(target);
+  if (proxy <= 0) {
+    links().result = -1;
+    return 0;
+  }
+  Qe_event e;
+  std::memset(&e, 0xff, sizeof e);
+  e.object = object;
+  e.from = links_station().own_pid;
+  links().result = queue_client_event(proxy, e);
   return 0;
 }
 

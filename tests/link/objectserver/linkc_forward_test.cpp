@@ -432,6 +432,10 @@ TEST_F(LinkcForward, AnswerResultsFollowTheCommand) {
   station(105, i32(uint32_t(-1)));
   EXPECT_EQ(forward(105, {99, 0, 0, 0, 0}), -1);
   sent();
+  // A refusal is no count: its low half would read as 40626 lines.
+  station(105, i32(uint32_t(kFailure)));
+  EXPECT_EQ(forward(105, {99, 0, 0, 0, 0}), kFailure);
+  sent();
   // 173 (QeLinkC's own announcement of the client) waits only under flag
   // 0x80 and gives the station's task number, not a result.
   linkc_settings().flags = 0x80;
