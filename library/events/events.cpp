@@ -2,6 +2,7 @@
 // wait in a local queue, pass the program's callbacks; and events one client
 // puts into another task's queue.
 #include "library/events/events.h"
+#include "library/events/queue_event.h"
 
 #include "library/connection/error_report.h"
 

@@ -167,11 +167,6 @@ inline raw_event raw_event_load(const unsigned char* in) {
 [[nodiscard]] raw_event encode_client_event(const Qe_event& event);
 // The copy a program gets of the current event (qe_get_event_info, callbacks).
 void copy_event_for_program(const Qe_event& current, Qe_event* out);
-// Puts a client's event into the queue of task `index` without waking the
-// task: the display station's own event pump serves its proxies, whose
-// process ids name processes of the other machine. Result as
-// qe_send_task_event_ext's.
-int32_t queue_client_event(int32_t index, const Qe_event& event);
 
 // Fetches the committed text of a 0x8000ff event (tree 0x8000ff, object =
 // the event's doubleclick value) into `buffer` of `units` units; the number

@@ -6,6 +6,7 @@
 
 #include "library/core/modules.h"
 #include "library/events/events.h"
+#include "library/events/queue_event.h"
 #include "library/objects/objects.h"
 #include "library/transport/api_area.h"
 #include "library/transport/client_state.h"
