@@ -6,16 +6,13 @@
 // and p99 of that answered call (an object's size) beside it.
 //
 //   bench_link_form_updates [updates per round]
-#include <signal.h>
-
 #include <cstring>
 #include <string>
 
-#include "bench/link_bench.h"
+#include "bench/link_pair_setup.h"
 #include "library/objects/objects.h"
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
-#include "tools/demo/private_session.h"
 
 namespace {
 
@@ -61,33 +58,13 @@ int main(int argc, char** argv) {
                   object_size, update_text);
   signal(SIGPIPE, SIG_IGN);
   const int updates = argc >= 2 ? std::max(100, std::atoi(argv[1])) : 5000;
-  qe::demo::PrivateSession& session = qe::demo::PrivateSession::begin("formupdates");
-  if (!session.start_server()) {
-    std::fprintf(stderr, "link_form_updates: can't start Sarvint9 for display \"%s\"\n", session.display().c_str());
-    return 1;
-  }
-  char dir_template[] = "/tmp/link_form_updates.XXXXXX";
-  const std::string dir = mkdtemp(dir_template) ? dir_template : "/tmp";
-  const std::string link_display = "lfu" + std::to_string(getpid());
-  long port = 0;
-  const pid_t linkc = start_linkc_session(dir, link_display, &port);
-  if (linkc > 0) session.adopt(linkc);
-  const pid_t links = linkc <= 0 ? -1
-                                 : spawn_logged({sibling_program("QeLinkS"), "-host=127.0.0.1",
-                                                 "-port=" + std::to_string(port), "-user=u", "-password=right"},
-                                                dir + "/qelinks.log", {{"QEDISPLAY", session.display()}});
-  if (links > 0) session.adopt(links);
-  int rc = 0;
-  if (links <= 0 ||
-      !within_30s([&] { return slurp(dir + "/qelinkc.log").find("Response time: ") != std::string::npos; })) {
-    std::fprintf(stderr, "link_form_updates: the link did not start:\n%s%s", slurp(dir + "/qelinkc.log").c_str(),
-                 slurp(dir + "/qelinks.log").c_str());
-    rc = 1;
-  }
+  LinkedPair pair("link_form_updates", "lfu");
+  int rc = pair.start() ? 0 : 1;
   // "--client <updates> <go> <report>": the client times kAnsweredPerRound
   // answered calls and `updates` updates per round.
   Side direct, linked;
-  if (rc == 0 && (!start_client(&direct, session.display(), updates) || !start_client(&linked, link_display, updates)))
+  if (rc == 0 &&
+      (!start_client(&direct, pair.direct_display(), updates) || !start_client(&linked, pair.linked_display(), updates)))
     rc = 1;
   for (int r = 0; r < kRounds && rc == 0; ++r)
     if (!run_round(&direct, kAnsweredPerRound) || !run_round(&linked, kAnsweredPerRound)) rc = 1;
@@ -101,12 +78,7 @@ int main(int argc, char** argv) {
     const double d = direct.queued_s, l = linked.queued_s;
     std::printf("  update time link / Sarvint9: %.1f\n", d > 0 ? l / d : 0);
   } else {
-    std::fprintf(stderr, "link_form_updates: a client failed; QeLinkC's log:\n%s\nQeLinkS's log:\n%s",
-                 slurp(dir + "/qelinkc.log").c_str(), slurp(dir + "/qelinks.log").c_str());
+    pair.report_failed_client();
   }
-  for (pid_t p : {links, linkc})
-    if (p > 0) kill(p, SIGTERM), waitpid(p, nullptr, 0);
-  std::filesystem::remove_all(dir);
-  session.end();
   return rc;
 }

@@ -7,13 +7,10 @@
 // that both sides see the same machine.
 //
 //   bench_link_pair [calls per round]
-#include <signal.h>
-
 #include <cstring>
 
-#include "bench/link_bench.h"
+#include "bench/link_pair_setup.h"
 #include "library/transport/transport.h"
-#include "tools/demo/private_session.h"
 
 namespace {
 
@@ -41,33 +38,11 @@ int main(int argc, char** argv) {
                   std::strcmp(argv[5], "station") == 0 ? is_task : get_screen_size, queue_one);
   signal(SIGPIPE, SIG_IGN);
   const int calls = argc >= 2 ? std::max(100, std::atoi(argv[1])) : 2000;
-  qe::demo::PrivateSession& session = qe::demo::PrivateSession::begin("linkpair");
-  if (!session.start_server()) {
-    std::fprintf(stderr, "link_pair: can't start Sarvint9 for display \"%s\"\n", session.display().c_str());
-    return 1;
-  }
-  char dir_template[] = "/tmp/link_pair.XXXXXX";
-  const std::string dir = mkdtemp(dir_template) ? dir_template : "/tmp";
-  const std::string link_display = "lpr" + std::to_string(getpid());
-  long port = 0;
-  const pid_t linkc = start_linkc_session(dir, link_display, &port);
-  if (linkc > 0) session.adopt(linkc);
-  const pid_t links = linkc <= 0 ? -1
-                                 : spawn_logged({sibling_program("QeLinkS"), "-host=127.0.0.1",
-                                                 "-port=" + std::to_string(port), "-user=u", "-password=right"},
-                                                dir + "/qelinks.log", {{"QEDISPLAY", session.display()}});
-  if (links > 0) session.adopt(links);
-  int rc = 0;
-  // Clients register once the probe of the link is through.
-  if (links <= 0 ||
-      !within_30s([&] { return slurp(dir + "/qelinkc.log").find("Response time: ") != std::string::npos; })) {
-    std::fprintf(stderr, "link_pair: the link did not start:\n%s%s", slurp(dir + "/qelinkc.log").c_str(),
-                 slurp(dir + "/qelinks.log").c_str());
-    rc = 1;
-  }
+  LinkedPair pair("link_pair", "lpr");
+  int rc = pair.start() ? 0 : 1;
   Side direct, linked;
-  if (rc == 0 && (!start_client(&direct, session.display(), calls, {"direct"}) ||
-                  !start_client(&linked, link_display, calls, {"station"})))
+  if (rc == 0 && (!start_client(&direct, pair.direct_display(), calls, {"direct"}) ||
+                  !start_client(&linked, pair.linked_display(), calls, {"station"})))
     rc = 1;
   for (int r = 0; r < kRounds && rc == 0; ++r)
     if (!run_round(&direct, calls) || !run_round(&linked, calls)) rc = 1;
@@ -82,12 +57,7 @@ int main(int argc, char** argv) {
     std::printf("  ratio link / Sarvint9: median %.1f, p99 %.1f\n", d.median_us > 0 ? l.median_us / d.median_us : 0,
                 d.p99_us > 0 ? l.p99_us / d.p99_us : 0);
   } else {
-    std::fprintf(stderr, "link_pair: a client failed; QeLinkC's log:\n%s\nQeLinkS's log:\n%s",
-                 slurp(dir + "/qelinkc.log").c_str(), slurp(dir + "/qelinks.log").c_str());
+    pair.report_failed_client();
   }
-  for (pid_t p : {links, linkc})
-    if (p > 0) kill(p, SIGTERM), waitpid(p, nullptr, 0);
-  std::filesystem::remove_all(dir);
-  session.end();
   return rc;
 }

@@ -2,6 +2,7 @@
 // wait in a local queue, pass the program's callbacks; and events one client
 // puts into another task's queue.
 #include "library/events/events.h"
+#include "library/events/queue_event.h"
 
 #include "library/connection/error_report.h"
 
@@ -626,6 +627,12 @@ StatePart event_state_part() {
             st().current_code = -1;
             st().etext_word = -1;
           }};
+}
+
+int32_t queue_client_event(int32_t index, const Qe_event& event) {
+  task_module* m = index > 0 ? api_task_module(index) : nullptr;
+  if (!m || !qe_get_task_table()) return -1;
+  return put_into_queue(m, encode_client_event(event));
 }
 
 }  // namespace qe

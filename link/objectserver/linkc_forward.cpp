@@ -315,6 +315,7 @@ bool link_put_text8(intptr_t s) {
   const void* end = !p ? nullptr : linkc_forward_state().own_memory ? p + std::strlen(p) : std::memchr(p, 0, size_t(room));
   if (!end) return false;
   linkc_put(p, long(static_cast<const char*>(end) - p) + 1);
+  if (end == p) linkc_mark_empty_text(1);
   return true;
 }
 
@@ -323,6 +324,7 @@ bool link_put_text16(intptr_t s) {
   std::u16string t;
   if (!client_text16(s, &t)) return false;
   put_text16_units(t);
+  if (t.size() == 1) linkc_mark_empty_text(2);
   return true;
 }
 
@@ -398,6 +400,7 @@ int32_t linkc_forward_request(int32_t command, int32_t task, int32_t count, cons
   link_put_u32(uint32_t(sent_as));
   if (!put_fields(command)) {
     l.write_pos = start;
+    linkc_drop_empty_texts_from(start);
     f.slots = nullptr;
     return fail_request(kWrongAddress, __LINE__);
   }
@@ -425,7 +428,8 @@ int32_t linkc_forward_request(int32_t command, int32_t task, int32_t count, cons
   if (answered && command == 173) result = int32_t(link_get_u32());  // the station's task number
   if (answered && command != 173 && command != 219) {
     result = int32_t(link_get_u32());
-    if (command == 105 && result != -1) result &= 0xffff;  // the station's 16-bit count
+    // The station's 16-bit count; a refusal stays one.
+    if (command == 105 && result != -1 && result != int32_t(0xff439eb2u)) result &= 0xffff;
     client_set_result(task, result);
     if (l.debug)
       link_log("    %ld: received answer, %ld bytes, ret=%ld\n", long(qe_get_ticks() - l.start_ms),

@@ -60,6 +60,7 @@ void linkc_setup(int socket, CommLinkRecord* comm, long send_size, long receive_
   if (socket >= 0) tune_keepalive(socket);
   l.send.assign(size_t(std::max(send_size, kLinkcSendHead + 64)), 0);
   l.write_pos = 0;
+  l.empty_texts.clear();
   l.regular.assign(size_t(std::max(receive_size, 2 * kEnlargeMargin)), 0);
   l.enlarged.clear();
   l.in = FrameCursor{l.regular.data(), 0, 0, l.swap};
@@ -70,6 +71,26 @@ void linkc_setup(int socket, CommLinkRecord* comm, long send_size, long receive_
   l.start_ms = qe_get_ticks();
 }
 
+// Once four bytes from an empty text are written: all zero would read as
+// "no text" and swallow the start of the next field.
+static void settle_empty_texts(LinkcLink& l) {
+  auto& pending = l.empty_texts;
+  while (!pending.empty() && l.write_pos - pending.front().at >= 4) {
+    const long at = pending.front().at, units = pending.front().units;
+    pending.erase(pending.begin());
+    uint8_t* text = l.send.data() + kLinkcSendHead + at;
+    if (std::any_of(text, text + 4, [](uint8_t b) { return b != 0; })) continue;
+    const long grow = 4 - units;
+    const size_t need = size_t(kLinkcSendHead + l.write_pos + grow);
+    if (need > l.send.size()) l.send.resize(need + 1000);
+    text = l.send.data() + kLinkcSendHead + at;
+    std::memmove(text + 4, text + units, size_t(l.write_pos - at - units));
+    std::memset(text, 0, 4);
+    l.write_pos += grow;
+    for (auto& later : pending) later.at += grow;
+  }
+}
+
 void linkc_put(const void* data, long n) {
   LinkcLink& l = linkc();
   if (n <= 0) return;
@@ -77,6 +98,17 @@ void linkc_put(const void* data, long n) {
   if (need > l.send.size()) l.send.resize(need + 1000);
   std::memcpy(l.send.data() + kLinkcSendHead + l.write_pos, data, size_t(n));
   l.write_pos += n;
+  if (!l.empty_texts.empty()) settle_empty_texts(l);
+}
+
+void linkc_mark_empty_text(long units) {
+  LinkcLink& l = linkc();
+  if (l.write_pos >= units) l.empty_texts.push_back({l.write_pos - units, units});
+}
+
+void linkc_drop_empty_texts_from(long at) {
+  auto& pending = linkc().empty_texts;
+  std::erase_if(pending, [at](const LinkcLink::EmptyText& e) { return e.at >= at; });
 }
 
 void linkc_put_u32(uint32_t v) { linkc_put(&v, 4); }
@@ -104,6 +136,7 @@ void linkc_send_frame() {
     return;
   }
   l.write_pos = 0;
+  l.empty_texts.clear();
   const uint32_t now = qe_get_ticks();
   if (l.debug) link_log("    %ld: sending %ld bytes done\n", long(now - l.start_ms), body + 8);
   l.last_sent_ms = now;
@@ -221,9 +254,11 @@ bool linkc_take_overtaking_frame(uint8_t first) {
   LinkcLink& l = linkc();
   const std::vector<uint8_t> send(l.send.begin(), l.send.begin() + kLinkcSendHead + l.write_pos);
   const long write_pos = l.write_pos;
+  const auto empty_texts = l.empty_texts;
   const int32_t task_word = l.task_word;
   l.saved_frame.assign(l.in.data + std::min(l.in.pos, l.in.length), l.in.data + l.in.length);
   l.write_pos = 0;
+  l.empty_texts.clear();
   l.in.pos = l.in.length;
   l.peeked = first;
   l.in_frame = false;
@@ -232,6 +267,7 @@ bool linkc_take_overtaking_frame(uint8_t first) {
   if (l.ending) return false;
   std::copy(send.begin(), send.end(), l.send.begin());
   l.write_pos = write_pos;
+  l.empty_texts = empty_texts;
   l.task_word = task_word;
   const long rest = long(l.saved_frame.size());
   if (rest > receive_capacity()) enlarge_receive(rest, 0);

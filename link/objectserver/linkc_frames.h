@@ -45,6 +45,12 @@ struct LinkcLink {
 
   std::vector<uint8_t> send;  // 12 header bytes, then the records
   long write_pos = 0;  // bytes after those 12
+  // An empty text just written (its position and units), until the bytes
+  // after it show whether the station could read it as a number.
+  struct EmptyText {
+    long at, units;
+  };
+  std::vector<EmptyText> empty_texts;
   int32_t task_word = -1;  // of the task the records are sent for
 
   std::vector<uint8_t> regular;  // the receive buffer of ordinary frames
@@ -71,6 +77,13 @@ void linkc_setup(int socket, CommLinkRecord* comm, long send_size = 61000, long 
 
 // Appends bytes to the records of the send buffer.
 void linkc_put(const void* data, long n);
+// The text of `units` bytes (one zero unit or byte) just appended is empty.
+// The station takes four zero bytes for "no text" and reads on four bytes
+// further: when the bytes that follow begin with zeros, the empty text is
+// widened to that int32 0 so the fields after it stay where they are.
+void linkc_mark_empty_text(long units);
+// A record taken back from `at` on takes its empty texts with it.
+void linkc_drop_empty_texts_from(long at);
 void linkc_put_u32(uint32_t v);
 
 void linkc_send_frame();

@@ -85,6 +85,19 @@ void set_text_row(LocalRequest& r) {
   applied_here(r);
 }
 
+// 155 sets the text at the station: the copy follows, or a later 91, which
+// is answered here, would hand out the text from before.
+void change_text_row(LocalRequest& r) {
+  if (!is_text_object(r.arg[0], r.arg[1])) return;
+  LocalRequest local = r;
+  local.command = 52;
+  local.arg[3] = -1;
+  local.count = std::max(local.count, 4);
+  const int32_t saved = error_word;
+  (void)linkc_run_handler(local);
+  error_word = saved;  // the station's answer decides
+}
+
 void known_object_row(LocalRequest& r) {
   const int32_t saved = error_word;
   const bool known = find_obj(r.arg[0], r.arg[1]) != nullptr;
@@ -255,6 +268,7 @@ void linkc_local_handling(LocalRequest& r) {
     case 43: case 169: load_row(r); return;
     case 51: set_state_row(r); return;
     case 52: set_text_row(r); return;
+    case 155: change_text_row(r); return;
     case 75: case 87: known_object_row(r); return;
     case 90:
       if (r.arg[1] == 0) answered_here(r);

@@ -106,6 +106,7 @@ void linkc_shutdown(int code) {
   s.shutting_down = true;
   rs_map_clear();
   l.write_pos = 0;
+  l.empty_texts.clear();
   if (!(code & 1) && s.started && linkc_comm_alive()) farewell();
   l.ending = true;
   if (s.network) {

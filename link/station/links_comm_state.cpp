@@ -90,6 +90,12 @@ void links_transfer_begin(long size, const char16_t* text) {
   links_status_transfer_text(label.c_str());
 }
 
+void links_transfer_show(long size, int text) {
+  const std::u16string label = links_status_transfer_label(text);
+  if (links_status_drawn() && !label.empty()) links_status_transfer_text(label.c_str());
+  links_transfer_begin(size, reinterpret_cast<const char16_t*>(intptr_t(text)));
+}
+
 void links_transfer_progress(long bytes) {
   CommLinkRecord* r = links().comm;
   Transfer& t = transfer();

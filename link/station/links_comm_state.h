@@ -21,5 +21,8 @@ void links_transfer_begin(long size, const char16_t* text);
 // the size); nothing for a size of 10 bytes or less.
 void links_transfer_progress(long bytes);
 void links_transfer_end();
+// A transfer named by text object `text` of the transfer texts: shown in the
+// status window when it is drawn, and begun in the record.
+void links_transfer_show(long size, int text);
 
 }  // namespace qe::link

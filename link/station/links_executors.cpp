@@ -6,6 +6,7 @@
 
 #include "library/core/modules.h"
 #include "library/events/events.h"
+#include "library/events/queue_event.h"
 #include "library/objects/objects.h"
 #include "library/transport/api_area.h"
 #include "library/transport/client_state.h"
@@ -13,6 +14,7 @@
 #include "library/vectors/vector.h"
 #include "link/station/links_answers.h"
 #include "link/station/links_bulk.h"
+#include "link/station/links_comm_state.h"
 #include "link/station/links_connect.h"
 #include "library/transport/transport.h"
 #include "link/frames/frame_format.h"
@@ -36,6 +38,10 @@ constexpr int32_t kFontQueue = 344;
 constexpr int kShapeSlot = 60;
 constexpr long kShapeElements = 150;
 constexpr int16_t kGraphicBox = 21;
+// The transfer texts' objects for elements, and for a drawing above 10,000 bytes.
+constexpr int kTransferElements = 27, kTransferDrawing = 17;
+constexpr long kLargeDrawing = 10000;
+constexpr long kElementBytes = 12;
 constexpr size_t kObjectBytes = 80;
 
 int32_t field() { return int32_t(links_get_u32()); }
@@ -308,6 +314,8 @@ int set_g_obj() {
     l.result = _qe_set_fkt(9, 4, intptr_t(tree), intptr_t(object), intptr_t(0), intptr_t(0));
     return 0;
   }
+  const long bytes = long(count) * kElementBytes;
+  links_transfer_show(bytes, bytes > kLargeDrawing ? kTransferDrawing : kTransferElements);
   long sent = 0;
   BulkTarget t = element_target(count);
   t.on_record = [&](BulkTarget& b, long) {
@@ -325,6 +333,7 @@ int set_g_obj() {
     b.capacity = std::max(0L, long(count) - sent);
   };
   links_receive_bulk(t);
+  links_transfer_end();
   links_dispatch().elements_total = int32_t(t.total);
   return 0;
 }
@@ -360,6 +369,8 @@ int change_g_obj() {
     send(piece, start);
     return 0;
   }
+  const long bytes = long(count) * kElementBytes;
+  links_transfer_show(bytes, bytes > kLargeDrawing ? kTransferDrawing : kTransferElements);
   long sent = 0;
   BulkTarget t = element_target(count);
   t.on_record = [&](BulkTarget& b, long) {
@@ -372,6 +383,7 @@ int change_g_obj() {
     b.capacity = std::max(0L, long(count) - sent);
   };
   links_receive_bulk(t);
+  links_transfer_end();
   links_dispatch().elements_total = int32_t(t.total);
   return 0;
 }
@@ -382,11 +394,23 @@ int get_memlist() {
   return 0;
 }
 
-// 222 reaches a proxy of this station only, its instance added as for senders.
+// 222 reaches a proxy of this station only, its instance added as for
+// senders. A proxy's process id is a redirected one, which the library would
+// send on to a link: the event goes into its queue here, and the event pump
+// takes it to the object server.
 int send_task_event() {
   const int32_t pid = field(), object = field();
   const int32_t target = (pid & 0xFFFFFF) | links().own_index * kTaskIndexUnit;
-  links().result = links_find_proxy(target) > 0 ? qe_send_task_event(target, object) : -1;
+  const int32_t proxy = links_find_proxy(target);
+  if (proxy <= 0) {
+    links().result = -1;
+    return 0;
+  }
+  Qe_event e;
+  std::memset(&e, 0xff, sizeof e);
+  e.object = object;
+  e.from = links_station().own_pid;
+  links().result = queue_client_event(proxy, e);
   return 0;
 }
 

@@ -16,9 +16,9 @@ constexpr int kFormatting = 1;
 
 bool no_text_follows(int32_t& value) {
   const int64_t next = links_peek_u32();
-  if (next == -2) {  // the record ends here
+  if (next == -2) {  // under four bytes left: an empty text ends the frame, or nothing came
     value = 0;
-    return true;
+    return links().in.left() == 0;
   }
   if (next != 0 && next != 0xFFFFFFFF && next != -1) return false;
   value = int32_t(links_get_u32());

@@ -114,7 +114,8 @@ void links_send_frame_as(int32_t c, int32_t task_word, int t, const void* data, 
   } else if (l.executing && answer_has_result(c)) {
     int32_t result = l.result;
     if (c == 173) result = t;
-    if (c == 105 && result != -1) result &= 0xFFFF;
+    // A refusal stays whole: its low half would read as a count.
+    if (c == 105 && result != -1 && result != int32_t(0xff439eb2u)) result &= 0xFFFF;
     l.out.put_u32(uint32_t(result));
   }
   l.out.put_bytes(data, length);

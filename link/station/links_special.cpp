@@ -19,6 +19,8 @@
 #include "library/transport/api_area.h"
 #include "link/frames/command_layouts.h"
 #include "link/station/links_bulk.h"
+#include "link/station/links_comm_state.h"
+#include "link/station/links_connect.h"
 #include "link/station/links_fields.h"
 #include "link/station/links_frames.h"
 
@@ -35,6 +37,7 @@ constexpr int32_t kFailure = int32_t(0xff439eb2);
 constexpr uint32_t kRegisterForm = 0x20000000u;
 constexpr uint32_t kTextsGiven = 0x10000000u;
 constexpr long kMostUnits = 1L << 24;  // of one forwarded text
+constexpr int kTransferList = 16;  // the transfer texts' object
 
 int32_t field() { return int32_t(links_get_u32()); }
 int32_t field16() { return links_get_u16(); }
@@ -214,8 +217,9 @@ int set_task_icon() {
   return 0;
 }
 
-// The lines as they come, then one call with all of them; the position of
-// a list of up to three columns never points past its last line.
+// A list of up to three columns on a current link is emptied first and
+// takes its lines as they come; its position never points past its last
+// line. Any other list takes all its lines in one call.
 int set_list() {
   const int32_t tree = field16(), object = field16(), position = field(), kind = field16(), units = field();
   const int32_t count = kind == 22 ? field() : 0;
@@ -227,10 +231,26 @@ int set_list() {
     links().result = qe_set_listW(tree, object, nullptr, count, position, t, kind);
     return 0;
   }
+  links_transfer_show(2L * std::max(units, 0), kTransferList);
+  if (kind <= 3 && links_connect().new_layout) {
+    int32_t result = qe_set_listW(tree, object, nullptr, 0, 0, t, kind);
+    long n = 0;
+    links_receive_bulk_lines([&](const std::vector<std::u16string>& more) {
+      const std::vector<const qe_wchar*> list = pointers(more);
+      const int r = qe_change_listW(tree, object, QE_LIST_APPEND_LINES, list.data(), int(list.size()), 0, -1, -1);
+      if (r == -1 || r == kFailure) result = r;
+      n += long(more.size());
+    });
+    links_transfer_end();
+    if (n > 0) qe_set_pos(tree, object, int(std::min<long>(position, n - 1)));
+    links().result = result;
+    return 0;
+  }
   std::vector<std::u16string> lines;
   links_receive_bulk_lines([&](const std::vector<std::u16string>& more) {
     if (long(lines.size()) < kMostUnits) lines.insert(lines.end(), more.begin(), more.end());
   });
+  links_transfer_end();
   const std::vector<const qe_wchar*> list = pointers(lines);
   const int n = int(lines.size());
   const int at = kind <= 3 ? std::clamp(position, 0, std::max(n - 1, 0)) : position;

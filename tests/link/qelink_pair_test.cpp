@@ -18,6 +18,7 @@
 #include "library/core/fifo.h"
 #include "library/events/events.h"
 #include "library/objects/objects.h"
+#include "library/objects/texts.h"
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "library/transport/api_area.h"
@@ -56,6 +57,8 @@ int32_t raw_request(int32_t command, std::vector<int32_t> slots, const std::stri
 // the station and reads it back. Then it leaves.
 QE_CHILD(pair_client) {
   const std::string out = argv[0], scenario = argv[1];
+  // "settled" with a display name: the same calls straight at that server.
+  if (scenario == "settled" && argc > 2) ::setenv("QEDISPLAY", argv[2], 1);
   std::vector<char*> words{const_cast<char*>("pairclient"), nullptr};
   if (qe_init_appl(1, words.data()) < 1) return 2;
   std::string lines = "ready\n";
@@ -93,6 +96,45 @@ QE_CHILD(pair_client) {
     line(raw_request(116, {99, 1, -8, 1, 0}, std::string(12, '\0')));  // a read the station refuses
     int w = 0, h = 0;
     line(qe_get_screen_size(&w, &h) != int32_t(QE_FAILURE) && w > 0);
+    qe::test::write_file(out, lines);
+    qe_deinit_appl();
+    return 0;
+  }
+  if (scenario == "settled") {
+    // A text object, then: 155 as a raw request and the text it leaves; the
+    // memory lists of kinds 0, 3, 8, 9 and 10; 222 to this client's own
+    // proxy (redirected only) and to a task the station does not have.
+    // Refusals are answers here: no box may wait for a click.
+    qe_error_action(QE_ERROR_NOTE, nullptr);
+    qe_rs_creatA("settled");
+    const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+    qe_obj_insert(tree, 1, 0, 7, 0, -1, -1);
+    qe_set_text_unformatedW(tree, 7, u"abc", -1);
+    const std::u16string changed = u"xyz\u0141";
+    lines += std::to_string(raw_request(155, {tree, 7, -8}, std::string(reinterpret_cast<const char*>(changed.c_str()),
+                                                                          (changed.size() + 1) * 2))) + "\n";
+    char16_t text[32] = {};
+    qe_get_textW(tree, 7, text, -1);
+    lines += std::to_string(std::u16string(text) == changed) + "\n";
+    qe::test::write_file(out, lines);
+    for (int kind : {0, 3, 8, 9, 10}) {
+      void* data = nullptr;
+      lines += std::to_string(qe_get_memlist(kind, tree, 7, 0, &data)) + " ";
+    }
+    lines += "\n";
+    qe::test::write_file(out, lines);
+    if (argc <= 2) {
+      const int32_t own = raw_request(222, {int32_t(getpid()), 77});
+      lines += std::to_string(own) + " " + std::to_string(raw_request(222, {0xfffff0, 77}));
+      qe::test::write_file(out, lines);
+      if (own >= 0) {
+        const int code = qe_event();
+        Qe_event e{};
+        qe_get_event_info(&e);
+        lines += " " + std::to_string(code) + " " + std::to_string(e.object);
+      }
+      lines += "\n";
+    }
     qe::test::write_file(out, lines);
     qe_deinit_appl();
     return 0;
@@ -185,6 +227,28 @@ TEST_F(QeLinkPair, AMessageTravelsThereAndBack) {
   const pid_t c = qe::test::spawn_child("pair_client", {out, "messages"});
   ASSERT_EQ(qe::test::exit_code(qe::test::wait_child(c, kSafetyMs)), 0) << slurp(log()) << slurp(links_log_);
   EXPECT_EQ(slurp(out), "ready\n1 5 5 hello 1\n") << slurp(links_log_);
+}
+
+// Points both ends had to agree on, as round trips: 155 read as two int16
+// and a text, 105's kinds answered as the station's server answers them,
+// and 222's result and event.
+TEST_F(QeLinkPair, SettledRequestsRoundTrip) {
+  const std::string linked = dir_.file("client.settled"), direct = dir_.file("client.direct");
+  const pid_t c = qe::test::spawn_child("pair_client", {linked, "settled"});
+  ASSERT_EQ(qe::test::exit_code(qe::test::wait_child(c, kSafetyMs)), 0) << slurp(linked) << slurp(links_log_);
+  const pid_t d = qe::test::spawn_child("pair_client", {direct, "settled", station_display_});
+  ASSERT_EQ(qe::test::exit_code(qe::test::wait_child(d, kSafetyMs)), 0);
+  std::vector<std::string> got, reference;
+  for (auto [path, into] : {std::pair{&linked, &got}, {&direct, &reference}}) {
+    std::istringstream in(slurp(*path));
+    for (std::string l; std::getline(in, l);) into->push_back(l);
+  }
+  ASSERT_EQ(got.size(), 5u) << slurp(linked) << slurp(links_log_);
+  ASSERT_EQ(reference.size(), 4u) << slurp(direct);
+  EXPECT_EQ(got[1], "0");
+  EXPECT_EQ(got[2], "1") << "the text 155 set is read back";
+  EXPECT_EQ(got[3], reference[3]) << "memory lists as the station's server answers them";
+  EXPECT_EQ(got[4], "0 -1 77 77") << slurp(links_log_);
 }
 
 // KILL_TASK at a proxy ends the station, and with it QeLinkC's session.

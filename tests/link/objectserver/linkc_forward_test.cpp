@@ -20,6 +20,8 @@
 #include "link/objectserver/linkc_frames.h"
 #include "link/objectserver/linkc_tables.h"
 #include "link/objectserver/linkc_tasks.h"
+#include "link/station/links_fields.h"
+#include "link/station/links_frames.h"
 #include "server/core/api_area_server.h"
 #include "server/objects/task_registration.h"
 #include "tests/support/fixtures.h"
@@ -248,6 +250,98 @@ TEST_F(LinkcForward, RecordsHoldTheRowsFields) {
   }
 }
 
+// What the station reads of one field: a text, or the number that stood for none.
+struct StationField {
+  int slot;
+  bool text;
+  std::u16string w;  // 16-bit texts
+  std::string a;     // 8-bit texts
+  int32_t value;
+};
+StationField text16(int slot, const std::u16string& w) { return {slot, true, w, {}, 0}; }
+StationField text8(int slot, const std::string& a) { return {slot, true, {}, a, 0}; }
+StationField none(int slot) { return {slot, false, {}, {}, 0}; }
+StationField number(int slot, int32_t v) { return {slot, false, {}, {}, v}; }
+
+struct ReadBackCase {
+  const char* what;
+  int32_t command;
+  std::function<std::vector<intptr_t>(LinkcForward&)> slots;
+  std::vector<StationField> read;
+};
+
+// An empty text is one zero unit (or byte); the station reads four zero bytes
+// as "no text" and takes them. The fields after an empty text must still land
+// where they were sent, whatever their first bytes.
+TEST_F(LinkcForward, TheStationReadsEveryFieldAfterAnEmptyText) {
+  const std::vector<ReadBackCase> cases = {
+      {"52, empty text, line 0", 52, [](LinkcForward& t) { return std::vector<intptr_t>{4, 9, t.text(u""), 0}; },
+       {number(0, 4), number(1, 9), none(2), number(3, 0)}},
+      {"52, empty text, a line whose low half is 0", 52,
+       [](LinkcForward& t) { return std::vector<intptr_t>{4, 9, t.text(u""), 0x30000}; },
+       {none(2), number(3, 0x30000)}},
+      {"52, empty text, line 1 keeps the single unit", 52,
+       [](LinkcForward& t) { return std::vector<intptr_t>{4, 9, t.text(u""), 1}; }, {text16(2, u""), number(3, 1)}},
+      {"52, empty text, line -1", 52, [](LinkcForward& t) { return std::vector<intptr_t>{4, 9, t.text(u""), -1}; },
+       {text16(2, u""), number(3, -1)}},
+      {"52, a text, line 0", 52, [](LinkcForward& t) { return std::vector<intptr_t>{4, 9, t.text(u"ab"), 0}; },
+       {text16(2, u"ab"), number(3, 0)}},
+      {"61, three empty texts in a row", 61,
+       [](LinkcForward& t) { return std::vector<intptr_t>{1, 2, t.text(u""), t.text(u""), t.text(u"")}; },
+       {number(0, 1), number(1, 2), none(2), none(3), text16(4, u"")}},
+      {"61, empty between texts", 61,
+       [](LinkcForward& t) { return std::vector<intptr_t>{1, 2, t.text(u"x"), t.text(u""), t.text(u"yz")}; },
+       {text16(2, u"x"), text16(3, u""), text16(4, u"yz")}},
+      {"201, two empty paths and mode 0", 201,
+       [](LinkcForward& t) { return std::vector<intptr_t>{0, t.text(u""), t.text(u""), 0}; },
+       {none(1), none(2), number(3, 0)}},
+      {"201, an empty path before a number slot of 0", 201,
+       [](LinkcForward& t) { return std::vector<intptr_t>{0, t.text(u"a"), t.text(u""), 0}; },
+       {text16(1, u"a"), none(2), number(3, 0)}},
+      {"166 kind 15, empty 8-bit text, s5 0", 166,
+       [](LinkcForward& t) { return std::vector<intptr_t>{1, 15, 0, 3, t.place({0}), 0, 9}; },
+       {number(0, 1), number(1, 15), number(3, 3), none(4)}},
+      {"166 kind 15, empty 8-bit text, s5 with its low three bytes 0", 166,
+       [](LinkcForward& t) { return std::vector<intptr_t>{1, 15, 0, 3, t.place({0}), 0x05000000, 9}; },
+       {none(4)}},
+      {"166 kind 15, empty 8-bit text, s5 5", 166,
+       [](LinkcForward& t) { return std::vector<intptr_t>{1, 15, 0, 3, t.place({0}), 5, 9}; }, {text8(4, "")}},
+      {"36, an empty 8-bit text ends the record", 36,
+       [](LinkcForward& t) { return std::vector<intptr_t>{1, 2, t.place({0})}; }, {number(1, 2), text8(2, "")}},
+      {"155, an empty text ends the record", 155,
+       [](LinkcForward& t) { return std::vector<intptr_t>{1, 2, t.text(u"")}; }, {text16(2, u"")}},
+  };
+  linkc().answer_mode = false;
+  for (const ReadBackCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    next = 1000;
+    const std::vector<intptr_t> s = c.slots(*this);
+    EXPECT_EQ(forward(c.command, s), 0);
+    Bytes record = sent();
+    // The trailing fields of 166 kind 15 come after the row's, as the station's executor reads them.
+    const bool inserted = c.command == 166;
+    links().swap = false;
+    links().in = FrameCursor{record.data(), long(record.size()), 4, false};
+    LinksFields f;
+    links_read_fields(command_layout(c.command), 0, f);
+    if (inserted) {
+      EXPECT_EQ(int32_t(links_get_u32()), int32_t(s[5]));
+      EXPECT_EQ(int32_t(links_get_u32()), 9);
+    }
+    EXPECT_EQ(links().in.left(), 0) << "the record is read to its end";
+    for (const StationField& r : c.read) {
+      SCOPED_TRACE(r.slot);
+      EXPECT_EQ(f.text[r.slot], r.text);
+      if (r.text) {
+        EXPECT_EQ(f.w[r.slot], r.w);
+        EXPECT_EQ(f.a[r.slot], r.a);
+      } else {
+        EXPECT_EQ(f.s[r.slot], r.value);
+      }
+    }
+  }
+}
+
 TEST_F(LinkcForward, ADialogTextLeavesAsChunkFrames) {
   linkc().answer_mode = false;
   const std::u16string long_text = u"\x04" u"3" u"1abcde" + std::u16string(1400, u'w');
@@ -337,6 +431,10 @@ TEST_F(LinkcForward, AnswerResultsFollowTheCommand) {
   sent();
   station(105, i32(uint32_t(-1)));
   EXPECT_EQ(forward(105, {99, 0, 0, 0, 0}), -1);
+  sent();
+  // A refusal is no count: its low half would read as 40626 lines.
+  station(105, i32(uint32_t(kFailure)));
+  EXPECT_EQ(forward(105, {99, 0, 0, 0, 0}), kFailure);
   sent();
   // 173 (QeLinkC's own announcement of the client) waits only under flag
   // 0x80 and gives the station's task number, not a result.

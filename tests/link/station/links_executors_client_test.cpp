@@ -365,6 +365,10 @@ QE_CHILD(recording_station_server) {
     });
     set_command_handler(181, record_para);
     set_command_handler(47, record_list);
+    set_command_handler(48, [](Call& c) {
+      note(args_of(c));
+      return int32_t(0);
+    });
     set_command_handler(99, record_dialog_text);
     set_command_handler(3, record_icon_list);
     set_command_handler(116, record_pixels);
@@ -442,6 +446,42 @@ class StationExecutors : public ::testing::Test {
     seen_ = lines.size();
     return fresh;
   }
+  // The answers that come before the one to 4, sent behind them already.
+  std::vector<Answer> answers_before_4() {
+    std::vector<Answer> got;
+    for (Answer a = next_answer(s_); a.command != 4 && a.command != -1; a = next_answer(s_)) got.push_back(a);
+    return got;
+  }
+  // Sends 4 behind what went before: the answers that came first.
+  std::vector<Answer> flush() {
+    give(s_, records(kClientPid, {record(4)}));
+    return answers_before_4();
+  }
+  // One answer with these values after its command, or none when empty.
+  void expect_answer(const std::vector<Answer>& got, const Bytes& answer) {
+    if (answer.empty()) {
+      EXPECT_TRUE(got.empty());
+      return;
+    }
+    ASSERT_EQ(got.size(), 1u) << test::slurp(log_);
+    EXPECT_EQ(got[0].values, answer);
+  }
+  // Records with their bulk parts or chunk frames: the acknowledgement bytes
+  // they get, their one answer and the requests the server saw.
+  struct SentCase {
+    const char* what;
+    std::vector<Bytes> send;
+    std::vector<std::string> requests;
+    Bytes answer;  // after the command; empty: none
+    size_t acknowledgements = 0;  // bytes of bulk transfers
+  };
+  void run(const SentCase& c) {
+    SCOPED_TRACE(c.what);
+    for (const Bytes& b : c.send) give(s_, b);
+    EXPECT_EQ(take(s_, c.acknowledgements), Bytes(c.acknowledgements, 0));
+    expect_answer(flush(), c.answer);
+    EXPECT_EQ(recorded(), c.requests) << test::slurp(log_);
+  }
 
   test::TempDir dir_;
   std::string display_, record_, log_;
@@ -500,8 +540,7 @@ TEST_F(StationExecutors, RequestsCarryTheirSlotsAndAnswersTheirReturnData) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     give(s_, records(kClientPid, {c.rec, record(4)}));
-    std::vector<Answer> got;
-    for (Answer a = next_answer(s_); a.command != 4 && a.command != -1; a = next_answer(s_)) got.push_back(a);
+    const std::vector<Answer> got = answers_before_4();
     ASSERT_EQ(got.size(), c.answers.size()) << test::slurp(log_);
     for (size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].command, c.answers[i].command);
@@ -596,15 +635,7 @@ TEST_F(StationExecutors, FamilyRecordsBecomeTheLibrarysCalls) {
     SCOPED_TRACE(c.what);
     // A count past its data reads to the frame's end: the record goes alone.
     give(s_, records(kClientPid, {c.rec}));
-    give(s_, records(kClientPid, {record(4)}));
-    std::vector<Answer> got;
-    for (Answer a = next_answer(s_); a.command != 4 && a.command != -1; a = next_answer(s_)) got.push_back(a);
-    if (c.answer.empty()) {
-      EXPECT_TRUE(got.empty());
-    } else {
-      ASSERT_EQ(got.size(), 1u) << test::slurp(log_);
-      EXPECT_EQ(got[0].values, c.answer);
-    }
+    expect_answer(flush(), c.answer);
     EXPECT_EQ(recorded(), c.request.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.request})
         << test::slurp(log_);
   }
@@ -629,13 +660,7 @@ TEST_F(StationExecutors, SpecialRecordsReadWhatArrived) {
   for (int16_t x = 1; x <= 10; ++x) append(ten_pixels, pixel(x, 2, 0));
   // 181's register form: kinds in bits 12-15, values in 16-23, characters in the low 16 bits.
   const uint32_t packed[2] = {0x00051041u, 0x00072042u};
-  struct Case {
-    const char* what;
-    std::vector<Bytes> send;
-    std::vector<std::string> requests;
-    Bytes answer;  // after the command; empty: none
-    size_t acknowledgements = 0;  // bytes of bulk transfers
-  } cases[] = {
+  const SentCase cases[] = {
       {"116 reads back the records set before",
        {records(kClientPid, {record(116, {le32(1), le32(2), le32(2), le32(0), pixel(5, 6, 0), pixel(7, 8, 0)})})},
        {"116 1 n:2 flag:0 5 7"},
@@ -681,11 +706,18 @@ TEST_F(StationExecutors, SpecialRecordsReadWhatArrived) {
        {records(kClientPid, {record(128, {le32(1), le32(2), le32(0xFFFFFFFB), le32(8), le32(1)})}),
         bulk(128, 8, 0, Bytes(8, 0x41))},
        {"128 1 2 -5 @ 8"}, {}, 0},
+      // Emptied first, then the lines of each record as it arrives.
       {"47 with 1000 lines sets position 1500 to 999",
        {records(kClientPid, {record(47, {le16(1), le16(2), le32(1500), le16(2), le32(int32_t(lines.size())), le32(0)})}),
         bulk(47, uint32_t(lines.size() / 2), 1, utf16(lines.substr(0, lines.size() / 2))),
         bulk(47, uint32_t(lines.size() - lines.size() / 2), 0, utf16(lines.substr(lines.size() / 2)))},
-       {"47 pos:999 kind:2 lines:1000 line0..line9|"}, {}, 1},
+       {"47 pos:0 kind:2", "47 pos:100000000 kind:20 lines:500 line0..line9|",
+        "47 pos:100000000 kind:20 lines:500 line0..line9|", "48 1 2 999"},
+       {}, 1},
+      {"47 of a kind above 3 takes its lines in one call, its position as sent",
+       {records(kClientPid, {record(47, {le16(1), le16(2), le32(7), le16(10), le32(8), le32(0)})}),
+        bulk(47, 8, 0, utf16(u"a\r\nb\r\nc\r\n"))},
+       {"47 pos:7 kind:10 lines:3 a..c|"}, {}, 1},
       {"99 brings 5000 units whole",
        {records(kClientPid, {record(99, {le32(0xFFFFFFFF), le32(4), le32(5000)})}),
         chunk(1, utf16(long_text.substr(0, 3000))), chunk(0, utf16(long_text.substr(3000)))},
@@ -695,21 +727,7 @@ TEST_F(StationExecutors, SpecialRecordsReadWhatArrived) {
         bulk(3, 8, 0, cat({le32(0x11), le32(0x22)})), bulk(3, 8, 0, utf16(u"ab\r\ncd"))},
        {"3 1 2 n:2 d:1 ids:17,34 names:ab|cd|"}, le32(0), 2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    for (const Bytes& b : c.send) give(s_, b);
-    EXPECT_EQ(take(s_, c.acknowledgements), Bytes(c.acknowledgements, 0));
-    give(s_, records(kClientPid, {record(4)}));
-    std::vector<Answer> got;
-    for (Answer a = next_answer(s_); a.command != 4 && a.command != -1; a = next_answer(s_)) got.push_back(a);
-    if (c.answer.empty()) {
-      EXPECT_TRUE(got.empty());
-    } else {
-      ASSERT_EQ(got.size(), 1u) << test::slurp(log_);
-      EXPECT_EQ(got[0].values, c.answer);
-    }
-    EXPECT_EQ(recorded(), c.requests) << test::slurp(log_);
-  }
+  for (const SentCase& c : cases) run(c);
 }
 
 // An object server of the other byte order: every number and UTF-16 unit of
@@ -760,13 +778,7 @@ TEST_F(StationExecutorsOtherOrder, NumbersAndUnitsArriveSwappedBack) {
   Bytes etext;
   for (int i = 0; i < 256; ++i) append(etext, be16(i < 3 ? char16_t(u'A' + i) : 0));
   std::u16string lines = u"one\r\ntwo\r\n";
-  struct Case {
-    const char* what;
-    std::vector<Bytes> send;
-    std::vector<std::string> requests;
-    Bytes answer;
-    size_t acknowledgements = 0;
-  } cases[] = {
+  const SentCase cases[] = {
       {"76 of a type-10 object", {records(kClientPid, {record(76, {be16(1), be16(2), description(text_object, true)})})},
        {desc_note(1, 2, description(text_object, false))}, {}},
       {"76 of a button", {records(kClientPid, {record(76, {be16(1), be16(3), description(button, true)})})},
@@ -786,23 +798,9 @@ TEST_F(StationExecutorsOtherOrder, NumbersAndUnitsArriveSwappedBack) {
       {"47's lines",
        {records(kClientPid, {record(47, {be16(1), be16(2), be32(1), be16(2), be32(uint32_t(lines.size())), be32(0)})}),
         bulk(47, uint32_t(lines.size()), 0, utf16_be(lines))},
-       {"47 pos:1 kind:2 lines:2 one..two|"}, {}, 1},
+       {"47 pos:0 kind:2", "47 pos:100000000 kind:20 lines:2 one..two|", "48 1 2 1"}, {}, 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    for (const Bytes& b : c.send) give(s_, b);
-    EXPECT_EQ(take(s_, c.acknowledgements), Bytes(c.acknowledgements, 0));
-    give(s_, records(kClientPid, {record(4)}));
-    std::vector<Answer> got;
-    for (Answer a = next_answer(s_); a.command != 4 && a.command != -1; a = next_answer(s_)) got.push_back(a);
-    if (c.answer.empty()) {
-      EXPECT_TRUE(got.empty());
-    } else {
-      ASSERT_EQ(got.size(), 1u) << test::slurp(log_);
-      EXPECT_EQ(got[0].values, c.answer);
-    }
-    EXPECT_EQ(recorded(), c.requests) << test::slurp(log_);
-  }
+  for (const SentCase& c : cases) run(c);
 }
 
 // Every family record whose texts say "none" (0 and -1): the library gets

@@ -293,6 +293,32 @@ TEST_F(StatusWindow, TransferTextsOfTreeThreeAndUtf16) {
   EXPECT_EQ(links_status_transfer_label(TRANSFER_RESOURCE), u"Loading the resource");
 }
 
+// Lists (47) and drawings (9) name their transfer by a text of tree 3: in
+// the drawn window's status text, and on a serial link in the record too.
+TEST_F(StatusWindow, ListAndDrawingTransfersShowTheirText) {
+  auto record = std::make_unique<CommLinkRecord>();
+  std::memset(record.get(), 0, sizeof *record);
+  const struct {
+    int text;
+    bool serial;
+    const char16_t* shown;
+  } cases[] = {
+      {TRANSFER_LIST, false, u"Loading a list"},
+      {TRANSFER_ELEMENTS, false, u"Loading a drawing"},
+      {TRANSFER_DRAWING, true, u"Loading a large drawing"},
+  };
+  links_show_status_window("");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    links().comm = c.serial ? record.get() : nullptr;
+    links_transfer_show(20000, c.text);
+    EXPECT_EQ(text(STATUS_TEXT), c.shown);
+    if (c.serial) EXPECT_EQ(std::u16string(record->status_text), c.shown);
+    links_transfer_end();
+  }
+  links().comm = nullptr;
+}
+
 TEST_F(StatusWindow, WaitClosedEndsAtTheTimer) {
   links_options().msg_time_ms = 200;
   links_show_status_window("");
