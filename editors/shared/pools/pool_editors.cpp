@@ -567,7 +567,9 @@ int edit_char_class(char16_t* table) {
     qe__rs_change(pool_context().forms);
     // The field reports the caret after its own edit: a delete or backspace
     // there shifted every later mapping, so the text before it comes back.
-    const int reported = e.source_pos >= 0x8000 ? (e.source_pos - 0x8000) & 0x3FFF : -1;
+    // The cursor comes as 0x8000 + position (0x4000 in insert mode), read as 16 bits.
+    const int32_t cursor = e.source_pos & 0xFFFF;
+    const int reported = e.source_pos != -1 && (cursor & 0x8000) ? cursor & 0x3FFF : -1;
     if ((e.button == 127 || e.button == 8) && reported >= 0) {
       const ClassFieldStep step = char_class_key(shown, e.button == 8 ? reported + 1 : reported, e.button);
       shown = step.field;

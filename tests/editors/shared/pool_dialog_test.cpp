@@ -580,6 +580,30 @@ QE_CHILD(window_choice_driver) {
   return 0;
 }
 
+// The class editor over key reports of its field: a DELETE at position 5
+// refuses '%' and nothing after it moves; a backspace changes no mapping.
+QE_CHILD(char_class_driver) {
+  if (!open_pools("classes", false)) return 100;
+  char16_t table[256] = {};
+  for (int c = 0; c < 256; ++c) table[c] = static_cast<char16_t>(c);
+  const auto field_key = [](int key, int caret) {
+    Qe_event e;
+    std::memset(&e, 0xff, sizeof e);
+    e.object = 128, e.button = key, e.dest_name = 128, e.source_pos = 0x8000 + caret;
+    return e;
+  };
+  qe_flush();
+  for (const Qe_event& e : {field_key(127, 5), field_key(8, 40)}) qe_send_task_event_ext(qe_getpid(), &e);
+  queue({-3});
+  CHECK_OR(edit_char_class(table) == 1, 1);
+  CHECK_OR(queue_empty(), 2);
+  CHECK_OR(table[0x25] == 0, 3);
+  for (int c = 0x20; c < 0x100; ++c)
+    if (c != 0x25) CHECK_OR(table[c] == c, 4);
+  qe_deinit_appl();
+  return 0;
+}
+
 // The palette's register scrolls as far as the lowest object of the shown
 // page reaches above it; objects of other pages and of no page do not count.
 QE_CHILD(palette_area_driver) {
@@ -639,7 +663,7 @@ TEST_P(PoolDialogs, DriverHolds) {
 
 INSTANTIATE_TEST_SUITE_P(Pools, PoolDialogs,
                          ::testing::Values("chooser_driver", "designer_driver", "entry_driver", "window_choice_driver",
-                                           "palette_area_driver"),
+                                           "palette_area_driver", "char_class_driver"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
