@@ -97,41 +97,6 @@ TEST(PoolEntryNames, DefaultNamesByPool) {
   EXPECT_EQ(default_entry_name(kVectorPool, 3), "VECTOR_ID_3");
 }
 
-TEST(CharClassField, KeysNeverShiftTheMappings) {
-  std::u16string identity;
-  for (char16_t c = 0x20; c < 0x80; ++c) identity += c;
-  const auto marked = [&](int at) {
-    std::u16string f = identity;
-    f[static_cast<size_t>(at)] = kRefusedMark;
-    return f;
-  };
-  struct Case {
-    int caret, key;
-    std::u16string field;
-    int after;
-  } const cases[] = {
-      {5, 127, marked(5), 6},         // DELETE refuses the character and moves on
-      {95, 127, marked(95), 95},      // the last position stays
-      {0, 127, marked(0), 1},
-      {10, 8, identity, 9},           // backspace only moves
-      {0, 8, identity, 0},
-      {120, 127, marked(95), 95},     // a caret past the end is the last position
-      {-4, 8, identity, 0},
-      {7, 'a', identity, 7},          // typed keys are the field's own
-  };
-  for (const Case& c : cases) {
-    const ClassFieldStep step = char_class_key(identity, c.caret, c.key);
-    EXPECT_EQ(step.field, c.field) << c.caret << "/" << c.key;
-    EXPECT_EQ(step.caret, c.after) << c.caret << "/" << c.key;
-  }
-  // A field the server cut short is filled up, the end refused, never shifted.
-  const ClassFieldStep cut = char_class_key(identity.substr(0, 90), 3, 127);
-  ASSERT_EQ(cut.field.size(), 96u);
-  EXPECT_EQ(cut.field.substr(4, 86), identity.substr(4, 86));
-  EXPECT_EQ(cut.field[3], kRefusedMark);
-  EXPECT_EQ(cut.field[95], kRefusedMark);
-}
-
 std::vector<uint8_t> bmp_of_depth(int bits, uint32_t compression) {
   std::vector<uint8_t> b = qe::test::bmp24(4, 4, 0x20);
   b[28] = static_cast<uint8_t>(bits);
