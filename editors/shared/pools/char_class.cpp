@@ -26,6 +26,19 @@ void apply_char_class_field(char16_t* table, const std::u16string& field) {
   }
 }
 
+ClassFieldStep char_class_key(std::u16string field, int caret, int key) {
+  constexpr int kBackspace = 8, kDelete = 127;
+  if (field.size() < static_cast<size_t>(kShown)) field.resize(kShown, kRefusedMark);
+  caret = caret < 0 ? 0 : caret >= kShown ? kShown - 1 : caret;
+  if (key == kDelete) {
+    field[static_cast<size_t>(caret)] = kRefusedMark;
+    if (caret < kShown - 1) ++caret;
+  } else if (key == kBackspace && caret > 0) {
+    --caret;
+  }
+  return {field, caret};
+}
+
 std::vector<std::string> font_exclusions() {
   std::vector<std::string> out = {"Courier", "Fixed", "Helvetica", "SansSerif", "Serif", "Times", "Symbol", "DeReded"};
   for (const PoolEntry& e : pool_table(kFontPool)) {

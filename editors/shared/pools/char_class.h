@@ -16,6 +16,16 @@ std::u16string char_class_field(const char16_t* table);
 // too short, refusing); entries 0x80 and above keep their values.
 void apply_char_class_field(char16_t* table, const std::u16string& field);
 
+// Each position of the field is one character's mapping, so no key may
+// shorten it: DELETE marks the position at `caret` refused and moves right,
+// backspace only moves left; the caret stays within the field. The field and
+// caret after `key` (8 backspace, 127 DELETE; other keys change nothing).
+struct ClassFieldStep {
+  std::u16string field;
+  int caret;
+};
+ClassFieldStep char_class_key(std::u16string field, int caret, int key);
+
 // The names a new font entry never offers: the built-in fonts, then the
 // descriptions of the loaded font-pool table (as 8-bit text).
 std::vector<std::string> font_exclusions();

@@ -10,6 +10,7 @@
 #include "editors/shared/pools/pool_files.h"
 #include "editors/shared/pools/pool_tables.h"
 #include "editors/shared/pools/pool_tools.h"
+#include "editors/shared/register_pages.h"
 #include "library/connection/connect.h"
 #include "library/core/heap.h"
 #include "library/desktop/editors.h"
@@ -676,6 +677,12 @@ void pool_dialog_open(int32_t kinds, int mode, int32_t current, int start_page) 
   }
   const int page = pool_start_page(kinds, start_page, current);
   qe_set_pos(kPoolTree, kRegister, page);
+  // Pages of kinds not asked for cannot be chosen; the symbols only beside the icons.
+  for (int p = 0; p < kPageCount; ++p) {
+    bool shown = (s.kinds & kPages[p].kinds_bit) != 0;
+    if (p == kSymbolPage) shown = shown && (s.kinds & 0x2);
+    editors::enable_register_page(kPoolTree, kRegister, p, shown);
+  }
   s.form = qe_form_draw(kPoolTree);
 }
 

@@ -540,7 +540,18 @@ int edit_char_class(char16_t* table) {
   std::u16string reference;
   for (char16_t c = 0x20; c < 0x80; ++c) reference += c;
   qe_set_text_unformatedW(kClassTree, kReference, reference.c_str(), -1);
-  qe_set_text_unformatedW(kClassTree, kCharacters, char_class_field(table).c_str(), -1);
+  std::u16string shown = char_class_field(table);
+  qe_set_text_unformatedW(kClassTree, kCharacters, shown.c_str(), -1);
+  // The caret starts at the first position, both fields scrolled alike.
+  auto place = [](int object, int32_t caret, int16_t first) {
+    Object o{};
+    if (qe_get_obj_desc(kClassTree, object, &o) < 0) return;
+    if (caret >= 0) o.v_pos = caret;
+    o.h_pos = first;
+    qe_set_obj_desc(kClassTree, object, &o);
+  };
+  place(kCharacters, 0, 0);
+  place(kReference, -1, 0);
   qe_set_keyboard_focus(kClassTree, kCharacters);
   const int form = qe_form_draw(kClassTree);
   int end = kCancel;
@@ -550,6 +561,30 @@ int edit_char_class(char16_t* table) {
       end = code;
       break;
     }
+    if (code != kCharacters) continue;
+    Qe_event e{};
+    qe_get_event_info(&e);
+    qe__rs_change(pool_context().forms);
+    // The field reports the caret after its own edit: a delete or backspace
+    // there shifted every later mapping, so the text before it comes back.
+    // The cursor comes as 0x8000 + position (0x4000 in insert mode), read as 16 bits.
+    const int32_t cursor = e.source_pos & 0xFFFF;
+    const int reported = e.source_pos != -1 && (cursor & 0x8000) ? cursor & 0x3FFF : -1;
+    if ((e.button == 127 || e.button == 8) && reported >= 0) {
+      const ClassFieldStep step = char_class_key(shown, e.button == 8 ? reported + 1 : reported, e.button);
+      shown = step.field;
+      qe_set_text_unformatedW(kClassTree, kCharacters, shown.c_str(), -1);
+      Object o{};
+      qe_get_obj_desc(kClassTree, kCharacters, &o);
+      place(kCharacters, step.caret, o.h_pos);
+    } else {
+      shown = field_text(kClassTree, kCharacters);
+    }
+    // Each reference character stays above the character it maps to.
+    Object o{};
+    if (qe_get_obj_desc(kClassTree, kCharacters, &o) >= 0) place(kReference, -1, o.h_pos);
+    qe_obj_draw(kClassTree, kCharacters);
+    qe_obj_draw(kClassTree, kReference);
   }
   qe__rs_change(pool_context().forms);
   if (end == kOk) apply_char_class_field(table, field_text(kClassTree, kCharacters));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editors/shared/register_pages.h"
 #include "library/objects/object_desc.h"
 
 namespace qe::treeed {
@@ -49,8 +50,7 @@ bool switch_on(int tree, int object);
 void set_switch_on(int tree, int object, bool on);
 // A control that takes input or not (its selectable bit).
 void enable_control(int tree, int object, bool on);
-// A page of a register that can be chosen or not; its controls stay as they are.
-void enable_register_page(int tree, int reg, int page, bool on);
+using qe::editors::enable_register_page;
 void hide_control(int tree, int object);
 // The text of a field, cut at `limit` units.
 std::u16string field_text(int tree, int object, size_t limit = 1024);

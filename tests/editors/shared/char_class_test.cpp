@@ -58,6 +58,40 @@ TEST(CharClassField, WritesOnlyTheShownEntries) {
   }
 }
 
+TEST(CharClassField, KeysNeverShiftTheMappings) {
+  const std::u16string plain = identity();
+  const auto marked = [&](int at) {
+    std::u16string f = plain;
+    f[static_cast<size_t>(at)] = kRefusedMark;
+    return f;
+  };
+  struct Case {
+    int caret, key;
+    std::u16string field;
+    int after;
+  } const cases[] = {
+      {5, 127, marked(5), 6},         // DELETE refuses the character and moves on
+      {95, 127, marked(95), 95},      // the last position stays
+      {0, 127, marked(0), 1},
+      {10, 8, plain, 9},              // backspace only moves
+      {0, 8, plain, 0},
+      {120, 127, marked(95), 95},     // a caret past the end is the last position
+      {-4, 8, plain, 0},
+      {7, 'a', plain, 7},             // typed keys are the field's own
+  };
+  for (const Case& c : cases) {
+    const ClassFieldStep step = char_class_key(plain, c.caret, c.key);
+    EXPECT_EQ(step.field, c.field) << c.caret << "/" << c.key;
+    EXPECT_EQ(step.caret, c.after) << c.caret << "/" << c.key;
+  }
+  // A field the server cut short is filled up, the end refused, never shifted.
+  const ClassFieldStep cut = char_class_key(plain.substr(0, 90), 3, 127);
+  ASSERT_EQ(cut.field.size(), 96u);
+  EXPECT_EQ(cut.field.substr(4, 86), plain.substr(4, 86));
+  EXPECT_EQ(cut.field[3], kRefusedMark);
+  EXPECT_EQ(cut.field[95], kRefusedMark);
+}
+
 TEST(FontExclusions, BuiltInNamesThenThePoolsDescriptions) {
   std::vector<PoolEntry>& fonts = pool_table(kFontPool);
   fonts.clear();

@@ -261,6 +261,20 @@ bool active(int object) {
   return h != -1 && (h & 1);
 }
 
+// The register pages that cannot be chosen, one bit each.
+int greyed_pages() {
+  qe__rs_change(pool_context().forms);
+  int32_t* values = nullptr;
+  int32_t* kinds = nullptr;
+  int count = 0, pos = -1, bits = 0;
+  qe_get_registerW(kPoolTree, kRegister, nullptr, &values, &kinds, nullptr, &count, &pos);
+  for (int p = 0; kinds && p < count; ++p)
+    if (kinds[p] & 1) bits |= 1 << p;
+  qe_free(values);
+  qe_free(kinds);
+  return count == kPageCount ? bits : -1;
+}
+
 Qe_event caption_click(int list, int column) {
   Qe_event e;
   std::memset(&e, 0xff, sizeof e);
@@ -289,6 +303,8 @@ QE_CHILD(chooser_driver) {
   qe__rs_change(pool_context().forms);
   CHECK_OR(qe_get_pos(kPoolTree, kRegister) == kSymbolPage, 1);
   CHECK_OR(qe_get_pos(kPoolTree, 53) == 5, 2);
+  // Only the icon, symbol and vector pages can be chosen.
+  CHECK_OR(greyed_pages() == (0x7F & ~(1 << kIconPage | 1 << kSymbolPage | 1 << kVectorPage)), 7);
   int pool = 0;
   CHECK_OR(pool_dialog_close(-3, &pool) == 0x8005 && pool == -1, 3);
   // The same through the whole dialog.
@@ -310,6 +326,22 @@ QE_CHILD(chooser_driver) {
     qe_get_textW(-2, kinds == 32 ? 37 : 38, want.data(), -1);
     pool_dialog_close(-2, nullptr);
     CHECK_OR(want[0] && std::u16string(title.data()) == want.data(), kinds == 32 ? 10 : 11);
+  }
+  // Each opening sets every page anew; the symbols never without the icons.
+  struct Pages {
+    int32_t kinds;
+    int chosen;
+  } const page_cases[] = {
+      {32, 1 << kIconPage | 1 << kVectorPage},
+      {0x4 | 0x8, 1 << kBitmapPage},
+      {0x7F | 0x80, 0x7F},
+      {0x1 | 0x40, 1 << kTextPage | 1 << kFontPage},
+  };
+  for (const Pages& c : page_cases) {
+    pool_dialog_open(c.kinds, kSelectMode, -1, -1);
+    const int greyed = greyed_pages();
+    pool_dialog_close(-2, nullptr);
+    CHECK_OR(greyed == (0x7F & ~c.chosen), 12);
   }
 
   // The number column: ascending, then descending, the marker following.
@@ -513,6 +545,64 @@ QE_CHILD(window_choice_driver) {
   return 0;
 }
 
+// The class editor over key reports of its field: a DELETE at position 5
+// refuses '%' and nothing after it moves; a backspace changes no mapping.
+QE_CHILD(char_class_driver) {
+  if (!open_pools("classes", false)) return 100;
+  char16_t table[256] = {};
+  for (int c = 0; c < 256; ++c) table[c] = static_cast<char16_t>(c);
+  const auto field_key = [](int key, int caret) {
+    Qe_event e;
+    std::memset(&e, 0xff, sizeof e);
+    e.object = 128, e.button = key, e.dest_name = 128, e.source_pos = 0x8000 + caret;
+    return e;
+  };
+  qe_flush();
+  for (const Qe_event& e : {field_key(127, 5), field_key(8, 40)}) qe_send_task_event_ext(qe_getpid(), &e);
+  queue({-3});
+  CHECK_OR(edit_char_class(table) == 1, 1);
+  CHECK_OR(queue_empty(), 2);
+  CHECK_OR(table[0x25] == 0, 3);
+  for (int c = 0x20; c < 0x100; ++c)
+    if (c != 0x25) CHECK_OR(table[c] == c, 4);
+  qe_deinit_appl();
+  return 0;
+}
+
+// The palette's register scrolls as far as the lowest object of the shown
+// page reaches above it; objects of other pages and of no page do not count.
+QE_CHILD(palette_area_driver) {
+  if (!open_pools("palette", false)) return 100;
+  constexpr int kPalette = 38, kPaletteRegister = 395;
+  qe__rs_change(pool_context().forms);
+  auto place = [&](int page, int y, int on) {
+    const int object = qe_obj_insert(kPalette, 2, 0, -1, 0, -1, -1);
+    qe::Object o{};
+    qe_get_obj_desc(kPalette, object, &o);
+    o.y = y;
+    o.refer_to_obj = static_cast<int16_t>(on), o.refer_to_nr = static_cast<int16_t>(page);
+    qe_set_obj_desc(kPalette, object, &o);
+    return object;
+  };
+  CHECK_OR(place(3, -412, kPaletteRegister) >= 0 && place(3, -172, kPaletteRegister) >= 0, 101);
+  CHECK_OR(place(4, -900, kPaletteRegister) >= 0 && place(3, -2000, -1) >= 0, 102);
+  auto area = [&](int key) {
+    qe__rs_change(pool_context().forms);
+    set_register_work_area(key);
+    qe::Object o{};
+    qe_get_obj_desc(kPalette, kPaletteRegister, &o);
+    return o.v_length;
+  };
+  CHECK_OR(area(3) == 412, 1);
+  CHECK_OR(area(4) == 900, 2);
+  // Page 0 holds only the form's own buttons, all above the lowest placed one.
+  const int first = area(0);
+  CHECK_OR(first > 0 && first < 412, 3);
+  CHECK_OR(area(3) == 412, 4);
+  qe_deinit_appl();
+  return 0;
+}
+
 class PoolDialogs : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
@@ -537,7 +627,8 @@ TEST_P(PoolDialogs, DriverHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pools, PoolDialogs,
-                         ::testing::Values("chooser_driver", "designer_driver", "entry_driver", "window_choice_driver"),
+                         ::testing::Values("chooser_driver", "designer_driver", "entry_driver", "window_choice_driver",
+                                           "palette_area_driver", "char_class_driver"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
