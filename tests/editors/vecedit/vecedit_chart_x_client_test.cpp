@@ -59,7 +59,7 @@ enum Question : int32_t {
   kCell,      // row arg[1], tab field arg[2] of that table as a number
   kCanvasX,   // screen x of canvas x arg[1]
   kCanvasY,   // screen y of canvas y arg[1]
-  kShown,     // the chart drawn on a shown page
+  kShown,     // tree 0 object arg[1] shown
   kStat,      // the stat byte of tree 0 object arg[1]
   kHandle,    // its handle word
   kCode,      // code byte of element arg[2] of graphic box arg[1]; arg[2] -1: the count
@@ -144,7 +144,7 @@ int32_t probe(qe::Call& call) {
     case kCanvasX: return screen_of(0, true, a(1));
     case kCanvasY: return screen_of(0, false, a(1));
     case kShown: {
-      const qe::obj_rec* o = editor_object(kChartObject);
+      const qe::obj_rec* o = editor_object(a(1));
       return o && qe::obj_is_visible(o) ? 1 : 0;
     }
     case kStat: {
@@ -233,18 +233,19 @@ class VecEditChartX : public qe::test::XProbeClient {
     settle();
     if (HasFatalFailure()) return;
     // Return on the figure's line of the element list selects it.
-    for (int row = 0; row < 4 && !(ask(kCode, 0, ask(kCode, 0, -1) - 1) & kMarked); ++row) {
-      queue(kElementList, row, 13);
-      settle();
-    }
+    // The pointer away from the canvas: hovering there makes the figure under it current.
+    xdo({"mousemove", "1010", "750"});
+    // Its line is the element's index: the figure starts at 2, behind the definition.
+    queue(kElementList, 2, 13);
+    settle();
     ASSERT_TRUE(ask(kCode, 0, ask(kCode, 0, -1) - 1) & kMarked) << "the rectangle selected";
     // Then its line thickness's selector.
     queue(kThicknessSelector);
     ASSERT_TRUE(qe::test::poll_for([] { return ask(kRows) == 2; }))
-        << "table rows " << ask(kRows) << ", chart elements " << ask(kCode, kChartObject, -1) << "\n"
+        << "table rows " << ask(kRows) << ", chart elements " << ask(kCode, kChartObject, -1) << ", shown " << ask(kShown, 2) << ask(kShown, kChartObject) << ask(kShown, 77) << "\n"
         << qe::test::slurp(dir_.file("log.txt"));
     // Pressed only once the chart and its dots are drawn on the shown page.
-    ASSERT_TRUE(qe::test::poll_for([] { return ask(kShown) == 1 && ask(kDots) == 2 && ask(kDotX, 1) >= 0; }));
+    ASSERT_TRUE(qe::test::poll_for([] { return ask(kShown, kChartObject) == 1 && ask(kDots) == 2 && ask(kDotX, 1) >= 0; }));
     settle();
   }
   static std::vector<Point> points() {
@@ -290,8 +291,9 @@ class VecEditChartX : public qe::test::XProbeClient {
 };
 
 // Disabled until the thickness selector, queued to the running editor with
-// its rectangle selected, binds the chart: the chart keeps only the form's
-// own elements and the value table stays empty.
+// its rectangle selected from the element list, binds the chart: the chart
+// keeps only the form's own elements, the value table stays empty and the
+// panel's Back button stays hidden.
 
 // The ends hold the animation's first and last step: dragged up, either
 // takes a new value and keeps its step.
