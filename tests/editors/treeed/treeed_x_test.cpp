@@ -70,7 +70,17 @@ constexpr KeyStep kKeySteps[] = {
     {"Delete", "ctrl+c", 3, 1, true},      // Delete with nothing marked deletes nothing
 };
 
+// Where the keys are pressed: on the object (a paste's drop moves the pointer).
+int g_key_x = -1, g_key_y = -1;
+
+bool pointer_moved_from(int x, int y) {
+  int px = -1, py = -1;
+  const std::string out = run_output({"xdotool", "getmouselocation"});
+  return std::sscanf(out.c_str(), "x:%d y:%d", &px, &py) == 2 && (px != x || py != y);
+}
+
 void press(const KeyStep& k) {
+  xdotool({"mousemove", std::to_string(g_key_x), std::to_string(g_key_y)});
   if (k.before) xdotool({"key", k.before});
   xdotool({"key", k.key});
 }
@@ -114,9 +124,13 @@ QE_CHILD(x_designer) {
       ended = waitpid(editor, &status, WNOHANG) == editor;
       // The menu's last entry closes; asked again until the menu is up.
       if (!ended && menu_open && ++idle % 20 == 0) xdotool({"key", "Up", "Return"});
-      // A paste waits for its drop: Return drops it where it shows, asked
-      // again until the paste is in.
-      if (!ended && pasting && ++idle % 20 == 0) xdotool({"key", "Return"});
+      // A paste waits for its drop: the editor puts the pointer on the
+      // placement window just before it lets the user carry it; one Return
+      // then drops it where it shows (a second would reach the canvas).
+      if (!ended && pasting && pointer_moved_from(g_key_x, g_key_y)) {
+        xdotool({"key", "Return"});
+        pasting = false;
+      }
       if (!ended) usleep(5000);
       continue;
     }
@@ -133,7 +147,7 @@ QE_CHILD(x_designer) {
       if (menu) {
         xdotool({"mousemove", std::to_string(s.x + 150), std::to_string(s.y + 100), "click", "3"});
       } else if (keys) {
-        xdotool({"mousemove", std::to_string(s.x + 20), std::to_string(s.y + 10)});
+        g_key_x = s.x + 20, g_key_y = s.y + 10;
         empty_clipboard(clipboard);
         press(kKeySteps[0]);
       } else {
