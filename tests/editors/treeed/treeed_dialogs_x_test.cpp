@@ -35,7 +35,7 @@ constexpr int kEdited = 12;
 // The button dialog's tree, its register and hotkey field, and where they
 // lie in its form.
 constexpr int kButtonDialog = 1, kPages = 95, kHotkey = 320;
-constexpr int kPagesX = 12, kPagesY = 12, kHotkeyX = 120, kHotkeyY = 292, kOkX = 456, kOkY = 442;
+constexpr int kPagesX = 12, kPagesY = 12, kHotkeyX = 120, kHotkeyY = 292, kOkX = 576, kOkY = 522;
 constexpr int kSafetyMs = 120000;  // a net only: every step waits for the one before
 
 Object record(int rsc, int tree, int object) {
@@ -56,10 +56,10 @@ Spot find_dialog_pages(pid_t editor) {
 
 // Takes whatever the editor sent so far: a sync at the dialog's opening is
 // no answer to what the dialog does.
-void drain_events() {
+void drain_events(pid_t editor) {
   Qe_event ev{};
-  while (qe_read_event(&ev) != -1) {
-  }
+  for (int code; (code = qe_read_event(&ev)) != -1;)
+    if (code == QE_TASK_MESSAGE && ev.object == 50000) qe_send_event(editor, 50000);
 }
 
 // argv: result folder. Writes the numbers the test checks on one line.
@@ -119,11 +119,12 @@ QE_CHILD(button_designer) {
       const int fx = pages.x - kPagesX + kHotkeyX + 20, fy = pages.y - kPagesY + kHotkeyY + 11;
       if (!poll_for([&] { return on_object(editor, kButtonDialog, kHotkey, fx, fy); }, std::chrono::seconds(30)))
         break;
-      drain_events();
+      drain_events(editor);
       confirmed = true;
+      const int ox = pages.x - kPagesX + kOkX + 40, oy = pages.y - kPagesY + kOkY + 13;
+      if (!poll_for([&] { return on_object(editor, kButtonDialog, -3, ox, oy); }, std::chrono::seconds(30))) break;
       xdotool({"mousemove", std::to_string(fx), std::to_string(fy), "click", "1", "type", "k"});
-      xdotool({"mousemove", std::to_string(pages.x - kPagesX + kOkX + 40),
-               std::to_string(pages.y - kPagesY + kOkY + 13), "click", "1"});
+      xdotool({"mousemove", std::to_string(ox), std::to_string(oy), "click", "1"});
     } else if (code == 9999 && confirmed && !closing) {
       const Object o = record(rsc, tree, kEdited);
       if (!(o.handle & 0x20000000u)) continue;
