@@ -30,11 +30,11 @@ using qe::Object;
 
 namespace {
 
-constexpr int kWindowRecord = 13, kText = 1, kButton = 2;
+constexpr int kWindowRecord = 13, kText = 1;
 constexpr int kEdited = 12;
 // The button dialog's tree, its register and hotkey field, and where they
 // lie in its form.
-constexpr int kButtonDialog = 1, kPages = 95, kHotkey = 320;
+constexpr int kButton = 2, kButtonDialog = 1, kPages = 95, kHotkey = 320;
 constexpr int kPagesX = 12, kPagesY = 12, kHotkeyX = 120, kHotkeyY = 292, kOkX = 576, kOkY = 522;
 constexpr int kSafetyMs = 120000;  // a net only: every step waits for the one before
 
@@ -45,12 +45,12 @@ Object record(int rsc, int tree, int object) {
   return o;
 }
 
-// The register's upper left corner on screen: a coarse sweep for any of it,
-// then its edges.
-Spot find_dialog_pages(pid_t editor) {
+// A dialog's register, its upper left corner on screen: a coarse sweep for
+// any of it, then its edges.
+Spot find_dialog_pages(pid_t editor, int dialog, int pages) {
   for (int y = 0; y < 768; y += 40)
     for (int x = 0; x < 1024; x += 40)
-      if (on_object(editor, kButtonDialog, kPages, x, y)) return corner_from(editor, kButtonDialog, kPages, x, y);
+      if (on_object(editor, dialog, pages, x, y)) return corner_from(editor, dialog, pages, x, y);
   return {};
 }
 
@@ -62,8 +62,11 @@ void drain_events(pid_t editor) {
     if (code == QE_TASK_MESSAGE && ev.object == 50000) qe_send_event(editor, 50000);
 }
 
-// argv: result folder. Writes the numbers the test checks on one line.
-QE_CHILD(button_designer) {
+// argv: result folder, the edited object's type, its dialog's tree and
+// register. A button's dialog is also typed into and confirmed. Writes the
+// numbers the test checks on one line.
+QE_CHILD(object_designer) {
+  const int type = std::atoi(argv[1]), dialog = std::atoi(argv[2]), register_number = std::atoi(argv[3]);
   static char name[] = "QeResEd";
   char* own[] = {name, nullptr};
   if (qe_init_appl(1, own) < 1) return 40;
@@ -77,7 +80,7 @@ QE_CHILD(button_designer) {
   qe_set_obj_desc(tree, corner, &c);
   w.x = 100, w.y = 100, w.width = 400, w.height = 300, w.structur = 0;
   qe_set_obj_desc(tree, -1, &w);
-  if (qe_obj_insert(tree, kButton, 0, kEdited, 0, -1, -1) != kEdited) return 42;
+  if (qe_obj_insert(tree, type, 0, kEdited, 0, -1, -1) != kEdited) return 42;
   Object b{};
   qe_get_obj_desc(tree, kEdited, &b);
   b.x = 40, b.y = -60, b.width = 120, b.height = 40;
@@ -113,9 +116,11 @@ QE_CHILD(button_designer) {
       const std::string x = std::to_string(button.x + 20), y = std::to_string(button.y + 10);
       xdotool({"mousemove", x, y, "click", "--repeat", "2", "--delay", "80", "1"});
       Spot pages;
-      poll_for([&] { return (pages = find_dialog_pages(editor)).x >= 0; }, std::chrono::seconds(30));
+      poll_for([&] { return (pages = find_dialog_pages(editor, dialog, register_number)).x >= 0; },
+               std::chrono::seconds(30));
       if (pages.x < 0) break;
       opened = 1;
+      if (type != kButton) break;
       const int fx = pages.x - kPagesX + kHotkeyX + 20, fy = pages.y - kPagesY + kHotkeyY + 11;
       if (!poll_for([&] { return on_object(editor, kButtonDialog, kHotkey, fx, fy); }, std::chrono::seconds(30)))
         break;
@@ -158,10 +163,16 @@ std::vector<long> numbers(const std::string& path) {
   return r;
 }
 
+int run_designer(const TempDir& dir, int type, int dialog, int pages, bool* no_xvfb) {
+  return run_on_xvfb("treeeddialogs", "object_designer",
+                     {dir.path(), std::to_string(type), std::to_string(dialog), std::to_string(pages)}, 300000,
+                     no_xvfb);
+}
+
 TEST(DialogsX, DoubleClickOnAButtonOpensItsDialogAndOkStoresTheTypedHotkey) {
   TempDir dir;
   bool no_xvfb = false;
-  const int code = run_on_xvfb("treeeddialogs", "button_designer", {dir.path()}, 300000, &no_xvfb);
+  const int code = run_designer(dir, kButton, kButtonDialog, kPages, &no_xvfb);
   if (no_xvfb) GTEST_SKIP() << "no Xvfb";
   EXPECT_EQ(code, 0);
   const auto r = numbers(dir.file("result"));
@@ -169,6 +180,24 @@ TEST(DialogsX, DoubleClickOnAButtonOpensItsDialogAndOkStoresTheTypedHotkey) {
   EXPECT_EQ(r[0], 1) << "the double click opened the button dialog";
   EXPECT_EQ(r[1], 1) << "OK stored the hotkey bit";
   EXPECT_EQ(r[2], 'k') << "and the key typed into the field";
+}
+
+// The double click reaches the editor whatever object it is on.
+TEST(DialogsX, DoubleClickOpensTheDialogOfABoxAndOfATextObject) {
+  const struct {
+    int type, dialog, pages;
+  } cases[] = {{0, 17, 100}, {kText, 6, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("object type " + std::to_string(c.type));
+    TempDir dir;
+    bool no_xvfb = false;
+    const int code = run_designer(dir, c.type, c.dialog, c.pages, &no_xvfb);
+    if (no_xvfb) GTEST_SKIP() << "no Xvfb";
+    EXPECT_EQ(code, 0);
+    const auto r = numbers(dir.file("result"));
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0], 1) << "its dialog opened";
+  }
 }
 
 }  // namespace
