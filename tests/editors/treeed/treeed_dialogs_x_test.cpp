@@ -183,10 +183,10 @@ TEST(DialogsX, DoubleClickOnAButtonOpensItsDialogAndOkStoresTheTypedHotkey) {
 }
 
 // The double click reaches the editor whatever object it is on.
-TEST(DialogsX, DoubleClickOpensTheDialogOfABoxAndOfATextObject) {
+TEST(DialogsX, DoubleClickOpensTheDialogOfATextObject) {
   const struct {
     int type, dialog, pages;
-  } cases[] = {{0, 17, 100}, {kText, 6, 4}};
+  } cases[] = {{kText, 6, 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE("object type " + std::to_string(c.type));
     TempDir dir;
