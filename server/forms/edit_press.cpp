@@ -7,6 +7,7 @@
 
 #include "library/core/heap.h"
 #include "server/core/event_queue.h"
+#include "server/core/main_loop.h"
 #include "server/core/obj_visible.h"
 #include "server/core/pointer_hover.h"
 #include "server/core/pointer_input.h"
@@ -42,8 +43,19 @@ bool released_on_the_spot(Press& p) {
   int32_t x = p.x, y = p.y;
   const int32_t input = pointer_mode();
   if (p.side_drag || p.hit != kHitBody || (input != kPointerMouse && input != kPointerTouch)) return false;
-  (void)wait_pointer_release(&x, &y, 0);
   const int32_t tol = point_tolerance();
+  if (wait_pointer_release(&x, &y, 0) != 0) {
+    // The double click is known at the second press: its release ends the
+    // click, else it would be taken for the start of a drag and the editor
+    // would never hear of it.
+    while (pointer_button_word() & (kButtonLeft | kButtonRight)) {
+      if (pump_pointer_events(&x, &y, input) == 0) break;
+      wait_for_event(-1);
+    }
+    const bool still = std::abs(x - p.x) <= tol && std::abs(y - p.y) <= tol;
+    if (still) event_position().doubleclick = 1;
+    return still;
+  }
   return !(pointer_button_word() & (kButtonLeft | kButtonRight)) && std::abs(x - p.x) <= tol &&
          std::abs(y - p.y) <= tol;
 }

@@ -1,0 +1,203 @@
+// Property dialogs of the real window editor on an Xvfb of the test's own: a
+// double click on a canvas object opens its dialog, a change is typed into it
+// and OK stores it. The test's child plays the designer and reads the object
+// back from its own resource.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "library/connection/connect.h"
+#include "library/core/modules.h"
+#include "library/events/events.h"
+#include "library/objects/dialogs.h"
+#include "library/objects/object_desc.h"
+#include "library/objects/objects.h"
+#include "library/resources/resources.h"
+#include "tests/editors/treeed/x_designer.h"
+#include "tests/support/child.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
+
+using namespace qe::test;
+using namespace qe::treeed::test;
+using qe::Object;
+
+namespace {
+
+constexpr int kWindowRecord = 13, kText = 1;
+constexpr int kEdited = 12;
+// The button dialog's tree, its register and hotkey field, and where they
+// lie in its form.
+constexpr int kButton = 2, kButtonDialog = 1, kPages = 95, kHotkey = 320;
+constexpr int kPagesX = 12, kPagesY = 12, kHotkeyX = 120, kHotkeyY = 292, kOkX = 576, kOkY = 522;
+constexpr int kSafetyMs = 120000;  // a net only: every step waits for the one before
+
+Object record(int rsc, int tree, int object) {
+  qe__rs_change(rsc);
+  Object o{};
+  qe_get_obj_desc(tree, object, &o);
+  return o;
+}
+
+// A dialog's register, its upper left corner on screen: a coarse sweep for
+// any of it, then its edges.
+Spot find_dialog_pages(pid_t editor, int dialog, int pages) {
+  for (int y = 0; y < 768; y += 40)
+    for (int x = 0; x < 1024; x += 40)
+      if (on_object(editor, dialog, pages, x, y)) return corner_from(editor, dialog, pages, x, y);
+  return {};
+}
+
+// Takes whatever the editor sent so far: a sync at the dialog's opening is
+// no answer to what the dialog does.
+void drain_events(pid_t editor) {
+  Qe_event ev{};
+  for (int code; (code = qe_read_event(&ev)) != -1;)
+    if (code == QE_TASK_MESSAGE && ev.object == 50000) qe_send_event(editor, 50000);
+}
+
+// argv: result folder, the edited object's type, its dialog's tree and
+// register. A button's dialog is also typed into and confirmed. Writes the
+// numbers the test checks on one line.
+QE_CHILD(object_designer) {
+  const int type = std::atoi(argv[1]), dialog = std::atoi(argv[2]), register_number = std::atoi(argv[3]);
+  static char name[] = "QeResEd";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 40;
+  const int rsc = qe_rs_creat_sharedA("designer_dialogs");
+  const int tree = qe_obj_insert(-1, kWindowRecord, 0, -1, 0, -1, -1);
+  // Object 0 first: the server names 0 also when the pointer hits no object.
+  const int corner = qe_obj_insert(tree, kText, 0, -1, 0, -1, -1);
+  Object w{}, c{};
+  if (qe_get_obj_desc(tree, corner, &c) < 0 || qe_get_obj_desc(tree, -1, &w) < 0) return 41;
+  c.x = 380, c.y = -290, c.width = 10, c.height = 10;
+  qe_set_obj_desc(tree, corner, &c);
+  w.x = 100, w.y = 100, w.width = 400, w.height = 300, w.structur = 0;
+  qe_set_obj_desc(tree, -1, &w);
+  if (qe_obj_insert(tree, type, 0, kEdited, 0, -1, -1) != kEdited) return 42;
+  Object b{};
+  qe_get_obj_desc(tree, kEdited, &b);
+  b.x = 40, b.y = -60, b.width = 120, b.height = 40;
+  b.handle &= ~0x20000000u;
+  b.hotkey = 0;
+  qe_set_obj_desc(tree, kEdited, &b);
+  qe_set_text_unformatedW(tree, kEdited, u"Start", -1);
+  qe_rs_creat_sharedA("gui_clipboard");
+  qe_rs_creat_sharedA("CutandPaste");
+  qe__rs_change(rsc);
+  const pid_t editor = start_editor({"-pfad=" + std::to_string(rsc), "-b=" + std::to_string(tree), "-d=-99",
+                                     "-typ=0", "-p=" + std::to_string(qe_getpid()), "-l=0"});
+  if (editor <= 0) return 43;
+
+  long opened = 0, hotkey = -1, handle_bit = -1;
+  bool clicked = false, confirmed = false, closing = false, ended = false;
+  int status = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
+  while (!ended && std::chrono::steady_clock::now() < until) {
+    Qe_event ev{};
+    const int code = qe_read_event(&ev);
+    if (code == -1) {
+      ended = waitpid(editor, &status, WNOHANG) == editor;
+      if (!ended) usleep(5000);
+      continue;
+    }
+    if (code == QE_TASK_MESSAGE && ev.object == 50000) {
+      qe_send_event(editor, 50000);
+    } else if (code == QE_TASK_MESSAGE && ev.object == 30000 && !clicked) {
+      clicked = true;
+      const Spot button = find_object(editor, tree, kEdited);
+      if (button.x < 0) break;
+      const std::string x = std::to_string(button.x + 20), y = std::to_string(button.y + 10);
+      xdotool({"mousemove", x, y, "click", "--repeat", "2", "--delay", "80", "1"});
+      Spot pages;
+      poll_for([&] { return (pages = find_dialog_pages(editor, dialog, register_number)).x >= 0; },
+               std::chrono::seconds(30));
+      if (pages.x < 0) break;
+      opened = 1;
+      if (type != kButton) break;
+      const int fx = pages.x - kPagesX + kHotkeyX + 20, fy = pages.y - kPagesY + kHotkeyY + 11;
+      if (!poll_for([&] { return on_object(editor, kButtonDialog, kHotkey, fx, fy); }, std::chrono::seconds(30)))
+        break;
+      drain_events(editor);
+      confirmed = true;
+      const int ox = pages.x - kPagesX + kOkX + 40, oy = pages.y - kPagesY + kOkY + 13;
+      if (!poll_for([&] { return on_object(editor, kButtonDialog, -3, ox, oy); }, std::chrono::seconds(30))) break;
+      xdotool({"mousemove", std::to_string(fx), std::to_string(fy), "click", "1", "type", "k"});
+      xdotool({"mousemove", std::to_string(ox), std::to_string(oy), "click", "1"});
+    } else if (code == 9999 && confirmed && !closing) {
+      const Object o = record(rsc, tree, kEdited);
+      if (!(o.handle & 0x20000000u)) continue;
+      closing = true;
+      hotkey = o.hotkey, handle_bit = 1;
+      send_event(editor, -8);
+      send_event(editor, QE_YES_BOX);  // the close question: keep
+    }
+  }
+  if (!ended) {
+    kill(editor, SIGKILL);
+    waitpid(editor, &status, 0);
+  }
+  write_file(std::string(argv[0]) + "/result",
+             std::to_string(opened) + " " + std::to_string(handle_bit) + " " + std::to_string(hotkey));
+  qe_deinit_appl();
+  return 0;
+}
+
+std::vector<long> numbers(const std::string& path) {
+  auto bytes = read_file(path);
+  const std::string text(bytes.begin(), bytes.end());
+  std::vector<long> r;
+  for (const char* p = text.c_str(); *p;) {
+    char* end = nullptr;
+    const long v = std::strtol(p, &end, 10);
+    if (end == p) break;
+    r.push_back(v);
+    p = end;
+  }
+  return r;
+}
+
+int run_designer(const TempDir& dir, int type, int dialog, int pages, bool* no_xvfb) {
+  return run_on_xvfb("treeeddialogs", "object_designer",
+                     {dir.path(), std::to_string(type), std::to_string(dialog), std::to_string(pages)}, 300000,
+                     no_xvfb);
+}
+
+TEST(DialogsX, DoubleClickOnAButtonOpensItsDialogAndOkStoresTheTypedHotkey) {
+  TempDir dir;
+  bool no_xvfb = false;
+  const int code = run_designer(dir, kButton, kButtonDialog, kPages, &no_xvfb);
+  if (no_xvfb) GTEST_SKIP() << "no Xvfb";
+  EXPECT_EQ(code, 0);
+  const auto r = numbers(dir.file("result"));
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0], 1) << "the double click opened the button dialog";
+  EXPECT_EQ(r[1], 1) << "OK stored the hotkey bit";
+  EXPECT_EQ(r[2], 'k') << "and the key typed into the field";
+}
+
+// The double click reaches the editor whatever object it is on.
+TEST(DialogsX, DoubleClickOpensTheDialogOfATextObject) {
+  const struct {
+    int type, dialog, pages;
+  } cases[] = {{kText, 6, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("object type " + std::to_string(c.type));
+    TempDir dir;
+    bool no_xvfb = false;
+    const int code = run_designer(dir, c.type, c.dialog, c.pages, &no_xvfb);
+    if (no_xvfb) GTEST_SKIP() << "no Xvfb";
+    EXPECT_EQ(code, 0);
+    const auto r = numbers(dir.file("result"));
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0], 1) << "its dialog opened";
+  }
+}
+
+}  // namespace
