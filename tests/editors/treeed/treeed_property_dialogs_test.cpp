@@ -522,6 +522,30 @@ QE_CHILD(value_colour_driver) {
     CHECK_OR(low == 3 && high == 0x12345600 && toggle == s.toggle, row * 10 + 2);
     CHECK_OR(qe_rs_name() == before, row * 10 + 3);
   }
+
+  // The low swatch answered with the palette's cell of colour 12 (row 2,
+  // column 5): only OK hands it back.
+  auto pick_twelve = [] {
+    Qe_event ev;
+    std::memset(&ev, 0xff, sizeof ev);
+    ev.object = 701, ev.cursor_x1 = 5, ev.cursor_y1 = 2, ev.doubleclick = 0, ev.flags = 0;
+    ev.from = qe_getpid();
+    qe_send_task_event_ext(qe_getpid(), &ev);
+  };
+  struct Pick {
+    int end, result;
+    int32_t low;
+  } const picks[] = {{878, 1, 12}, {883, 0, 3}};
+  row = 0;
+  for (const Pick& p : picks) {
+    ++row;
+    int32_t low = 3, high = 0x12345600, toggle = 40;
+    qe_send_task_event(qe_getpid(), 874);
+    pick_twelve();
+    qe_send_task_event(qe_getpid(), p.end);
+    CHECK_OR(value_colour_dialog(tree, kEdited, &low, &high, &toggle) == p.result, 80 + row * 5);
+    CHECK_OR(low == p.low && high == 0x12345600 && toggle == 40, 81 + row * 5);
+  }
   qe_deinit_appl();
   return 0;
 }
