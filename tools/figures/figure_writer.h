@@ -97,5 +97,6 @@ bool write_core_meter(const std::string& folder);
 bool write_vector_editor(const std::string& folder);  // the two below
 bool write_vecedit_chart(const std::string& folder);
 bool write_vecedit_panels(const std::string& folder);
+bool write_tree_editor(const std::string& folder);
 
 }  // namespace qe::figures

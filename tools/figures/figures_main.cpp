@@ -1,4 +1,4 @@
-// qe_figures <clock|power-supply|core-meter|vector-editor> <folder>: writes a program's vector drawings
+// qe_figures <clock|power-supply|core-meter|vector-editor|tree-editor> <folder>: writes a program's vector drawings
 // for its form at build time.
 #include <cstdio>
 #include <cstring>
@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fputs("usage: qe_figures <clock|power-supply|core-meter|vector-editor> <folder>\n", stderr);
+    std::fputs("usage: qe_figures <clock|power-supply|core-meter|vector-editor|tree-editor> <folder>\n", stderr);
     return 2;
   }
   std::error_code ec;
@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
   } sets[] = {{"clock", qe::figures::write_clock},
               {"power-supply", qe::figures::write_power_supply},
               {"core-meter", qe::figures::write_core_meter},
-              {"vector-editor", qe::figures::write_vector_editor}};
+              {"vector-editor", qe::figures::write_vector_editor},
+              {"tree-editor", qe::figures::write_tree_editor}};
   bool (*write)(const std::string&) = nullptr;
   for (const auto& s : sets)
     if (std::strcmp(argv[1], s.name) == 0) write = s.write;

@@ -7,15 +7,18 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "editors/shared/hmi/hmi_editor.h"
 #include "editors/shared/hmi/hmi_heap.h"
 #include "editors/treeed/dialogs/dialog_framework.h"
 #include "editors/treeed/dialogs/line_dialog.h"
 #include "editors/treeed/line_junctions.h"
+#include "editors/treeed/treeed_controls.h"
 #include "editors/treeed/treeed_state.h"
 #include "library/connection/connect.h"
 #include "library/core/modules.h"
+#include "library/core/signals.h"
 #include "library/events/events.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
@@ -160,6 +163,102 @@ QE_CHILD(line_dialog_driver) {
   return 0;
 }
 
+// What the open dialog shows, read by a callback. A timer brings it round
+// until the dialog is filled (its opacity text has left the form's "100%");
+// then the test's steps follow from the callback, in order.
+struct Shown {
+  std::string opacity;
+  bool first_label_grey = false, second_label_grey = false;
+  bool first_radios_active = false, second_radios_active = false;
+  bool any_first_active = false;
+};
+std::vector<Shown> g_shown;
+int g_probes = 0;
+
+constexpr int kFirstRadios[] = {827, 829, 858, 834, 830, 831, 832, 833};
+constexpr int kSecondRadios[] = {835, 837, 860, 842, 838, 839, 840, 841};
+
+int probe(Qe_event*, intptr_t, void*, int32_t) {
+  constexpr int kT = kLineDialogTree;
+  const int before = qe_rs_name();
+  const int copy = dialog_controls().resource;
+  char text[256] = {};
+  if (copy >= 0) {
+    qe__rs_change(copy);
+    qe_get_textA(kT, 864, text, -1);
+  }
+  if (copy < 0 || std::string(text) == "100%") {
+    // Not filled yet; a bound keeps a broken dialog from holding the run.
+    if (++g_probes < 3000) qe_timer(-1, 100, 0);
+    else qe_send_task_event(qe_getpid(), -2);
+    if (before >= 0) qe__rs_change(before);
+    return 0;
+  }
+  Shown s;
+  s.opacity = text;
+  s.first_label_grey = (desc(kT, 417).stat & 0x8) != 0;
+  s.second_label_grey = (desc(kT, 418).stat & 0x8) != 0;
+  s.first_radios_active = s.second_radios_active = true;
+  for (int r : kFirstRadios) {
+    const bool on = (qe_get_handling(kT, r) & 0x1) != 0;
+    s.first_radios_active = s.first_radios_active && on;
+    s.any_first_active = s.any_first_active || on;
+  }
+  for (int r : kSecondRadios) s.second_radios_active = s.second_radios_active && (qe_get_handling(kT, r) & 0x1) != 0;
+  g_shown.push_back(s);
+  // The slider where a user leaves it: 128 of 255, then OK.
+  qe_set_slider(kT, 863, 255, 128);
+  qe_send_task_event(qe_getpid(), 863);
+  qe_send_task_event(qe_getpid(), -3);
+  if (before >= 0) qe__rs_change(before);
+  return 0;
+}
+
+// A junction end greys its label and takes its radios out of play; the
+// opacity shows as a share of 255.
+QE_CHILD(line_look_driver) {
+  if (!start_driver("line_look_driver")) return 100;
+  if (!open_editor("lines")) return 101;
+  const int tree = editor().tree;
+  CHECK_OR(qe_define_callback(1, 255, 255, QE_TIMER_MSG, probe, 0, nullptr, 0) >= 0, 102);
+  struct Case {
+    int type, start, end;
+    uint8_t transparency;
+    const char* shown;
+    bool first_grey, second_grey;
+  } const cases[] = {
+      // A horizontal line's start is the first group, a vertical line's end.
+      {23, 11, 0, 127, "50%", true, false},  {23, 0, 12, 191, "25%", false, true},
+      {25, 12, 0, 255, "0%", false, true},   {25, 0, 11, 127, "50%", true, false},
+      {23, 5, 9, 127, "50%", false, false},  {23, 11, 12, 127, "50%", true, true},
+      // A share of 255, cut: 250 of 255 is 98, not 97.
+      {23, 0, 0, 5, "98%", false, false},
+  };
+  int row = 0;
+  for (const Case& c : cases) {
+    ++row;
+    g_shown.clear();
+    g_probes = 0;
+    Object o = line_of(c.type, 0x30, c.start, c.end);
+    reinterpret_cast<uint8_t*>(&o.color)[19] = c.transparency;
+    put(kEdited, o);
+    qe_timer(-1, 100, 0);
+    CHECK_OR(line_properties_dialog(tree, kEdited) == 1, row * 10);
+    CHECK_OR(g_shown.size() == 1, row * 10 + 1);
+    const Shown& s = g_shown[0];
+    CHECK_OR(s.opacity == c.shown, row * 10 + 2);
+    CHECK_OR(s.first_label_grey == c.first_grey && s.second_label_grey == c.second_grey, row * 10 + 3);
+    CHECK_OR(s.first_radios_active == !c.first_grey && s.any_first_active == !c.first_grey, row * 10 + 4);
+    CHECK_OR(s.second_radios_active == !c.second_grey, row * 10 + 5);
+    const Object after = get(kEdited);
+    CHECK_OR(read_line_style(after)[19] == 127, row * 10 + 6);
+    // The junction codes stay as they were.
+    CHECK_OR(line_start_code(after) == c.start && line_end_code(after) == c.end, row * 10 + 7);
+  }
+  qe_deinit_appl();
+  return 0;
+}
+
 // With a project: OK prunes the line's actions to its COLOR link, or to
 // none when the link is off.
 QE_CHILD(line_links_driver) {
@@ -211,7 +310,8 @@ TEST_P(LineDialog, DriverHolds) {
   EXPECT_EQ(run_on_memory_display(GetParam(), {dir_.path()}), 0) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, LineDialog, ::testing::Values("line_dialog_driver", "line_links_driver"),
+INSTANTIATE_TEST_SUITE_P(Lines, LineDialog,
+                         ::testing::Values("line_dialog_driver", "line_look_driver", "line_links_driver"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "library/core/heap.h"
 #include "library/objects/choices.h"
 #include "library/core/modules.h"
+#include "library/core/signals.h"
 #include "library/events/events.h"
 #include "library/objects/dialogs.h"
 #include "library/objects/objects.h"
@@ -522,6 +523,111 @@ QE_CHILD(value_colour_driver) {
     CHECK_OR(low == 3 && high == 0x12345600 && toggle == s.toggle, row * 10 + 2);
     CHECK_OR(qe_rs_name() == before, row * 10 + 3);
   }
+
+  // The low swatch answered with the palette's cell of colour 12 (row 2,
+  // column 5): only OK hands it back.
+  auto pick_twelve = [] {
+    Qe_event ev;
+    std::memset(&ev, 0xff, sizeof ev);
+    ev.object = 701, ev.cursor_x1 = 5, ev.cursor_y1 = 2, ev.doubleclick = 0, ev.flags = 0;
+    ev.from = qe_getpid();
+    qe_send_task_event_ext(qe_getpid(), &ev);
+  };
+  struct Pick {
+    int end, result;
+    int32_t low;
+  } const picks[] = {{878, 1, 12}, {883, 0, 3}};
+  row = 0;
+  for (const Pick& p : picks) {
+    ++row;
+    int32_t low = 3, high = 0x12345600, toggle = 40;
+    qe_send_task_event(qe_getpid(), 874);
+    pick_twelve();
+    qe_send_task_event(qe_getpid(), p.end);
+    CHECK_OR(value_colour_dialog(tree, kEdited, &low, &high, &toggle) == p.result, 80 + row * 5);
+    CHECK_OR(low == p.low && high == 0x12345600 && toggle == 40, 81 + row * 5);
+  }
+  qe_deinit_appl();
+  return 0;
+}
+
+int g_format_copy = -1;
+
+// The variable chooser as a user answers it: once its list is filled, the
+// string variable's line is chosen and Enter pressed. A timer brings the
+// callback round until then.
+std::string g_chosen_name;
+int g_chooser_rounds = 0;
+
+int answer_chooser(Qe_event*, intptr_t, void*, int32_t) {
+  const Editor& ed = editor();
+  const int current = qe_rs_name();
+  const bool other = current >= 0 && current != ed.work && current != ed.editor_forms &&
+                     current != ed.designer_forms && current != g_format_copy;
+  hmi_project* p = qe::hmied::hmi_editor_project();
+  const int lines = other ? qe_get_length(qe::hmied::kChooserTree, 806) : 0;
+  int line = -1;
+  for (int l = 0; p && l < lines && line < 0; ++l)
+    if (const data_node* n = qe::hmied::hmi_tree_line_node(p, l); n && n->type == HMI_STRING) line = l;
+  if (line < 0) {
+    if (++g_chooser_rounds < 3000) qe_timer(-1, 100, 0);
+    else qe_send_task_event(qe_getpid(), 886);  // the chooser's Cancel: the test fails, nothing hangs
+    return 0;
+  }
+  g_chosen_name = qe::hmied::hmi_tree_line_node(p, line)->name;
+  qe_set_pos(qe::hmied::kChooserTree, 806, line);
+  Qe_event ev;
+  std::memset(&ev, 0xff, sizeof ev);
+  ev.rsc = 255, ev.tree = -1, ev.object = -26, ev.button = 13, ev.doubleclick = 0, ev.flags = 0;
+  ev.from = qe_getpid();
+  qe_send_task_event_ext(qe_getpid(), &ev);
+  return 0;
+}
+
+// 890 on an integer value: the from variable chosen is a string, so the
+// description says so and the format becomes "$(s)".
+QE_CHILD(format_from_driver) {
+  if (!start_driver("format_from_driver")) return 100;
+  if (!open_editor("fromvariable")) return 101;
+  const int tree = editor().tree;
+  CHECK_OR(insert(1, kEdited) == kEdited, 102);
+  const std::string path = std::string(argv[0]) + "/Counter.xml";
+  CHECK_OR(qe::test::write_file(path,
+                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<Sarvint9:HMI name=\"Counter\" version=\"1.000\">\n"
+                                "<model name=\"Variables\" class=\"Local\">\n<data>\n<memory name=\"Plant\">\n"
+                                "<variable name=\"Count\" type=\"sint16\" value=\"0\"/>\n"
+                                "<variable name=\"Label\" type=\"string\" value=\"x\"/>\n"
+                                "</memory>\n</data>\n</model>\n</Sarvint9:HMI>\n"),
+           103);
+  qe::hmied::HmiEditorState& s = qe::hmied::hmi_editor();
+  s.forms = editor().designer_forms;
+  s.resource = editor().work;
+  s.path.assign(path.begin(), path.end());
+  qe::hmied::hmi_editor_replace_project(nullptr);
+  hmi_project* p = qe::hmied::hmi_editor_project();
+  CHECK_OR(p, 104);
+  data_node* a = qe::hmied::hmi_bind_variable(p, s.resource, tree, kEdited, nullptr, "Plant.Count", nullptr);
+  CHECK_OR(a, 105);
+  a->code = HMI_TEXT, a->type = HMI_SINT16;
+  CHECK_OR(qe_define_callback(1, 255, 255, QE_TIMER_MSG, answer_chooser, 0, nullptr, 0) >= 0, 106);
+
+  constexpr int kT = kTextFormatTree;
+  TextFormatDialog d;
+  CHECK_OR(d.open(tree, kEdited, a), 1);
+  g_format_copy = d.copy;
+  CHECK_OR(!switch_on(kT, 909) && d.format() == u"$(x)", 2);
+  set_switch_on(kT, 890, true);
+  qe_timer(-1, 100, 0);
+  CHECK_OR(d.event(890, 0) == 0, 3);
+  CHECK_OR(!g_chosen_name.empty() && switch_on(kT, 890), 4);
+  CHECK_OR(d.action->from && g_chosen_name == d.action->from, 5);
+  CHECK_OR(switch_on(kT, 909) && d.format() == u"$(s)", 6);
+  // Off again: no from variable, the value's own type.
+  set_switch_on(kT, 890, false);
+  CHECK_OR(d.event(890, 0) == 0, 7);
+  CHECK_OR(!(d.action->from && *d.action->from) && !switch_on(kT, 909), 8);
+  d.close();
   qe_deinit_appl();
   return 0;
 }
@@ -665,7 +771,7 @@ TEST_P(PropertyDialogs, DriverHolds) {
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, PropertyDialogs,
                          ::testing::Values("grid_driver", "switch_box_driver", "text_driver", "button_driver",
-                                           "box_driver", "window_driver", "value_colour_driver",
+                                           "box_driver", "format_from_driver", "window_driver", "value_colour_driver",
                                            "text_format_driver", "register_page_driver",
                                            "used_name_driver"),
                          [](const auto& info) { return std::string(info.param); });
