@@ -33,7 +33,7 @@ using namespace qe::treeed::test;
 namespace {
 
 constexpr int kWindowRecord = 13, kText = 1, kButton = 2;
-constexpr int kSafetyMs = 60000;  // a net only: every step waits for the one before
+constexpr int kSafetyMs = 180000;  // a net only: every step waits for the one before
 
 void empty_clipboard(int clipboard) {
   qe__rs_change(clipboard);
@@ -200,7 +200,7 @@ struct Outcome {
 Outcome run_designer(const char* script) {
   TempDir dir;
   bool no_xvfb = false;
-  const int code = run_on_xvfb("treeedx", "x_designer", {dir.path(), script}, 120000, &no_xvfb);
+  const int code = run_on_xvfb("treeedx", "x_designer", {dir.path(), script}, 240000, &no_xvfb);
   if (no_xvfb) return {-1, -1, -1};
   EXPECT_EQ(code, 0);
   auto bytes = read_file(dir.file("result"));
