@@ -8,6 +8,7 @@
 
 #include "editors/shared/pools/pool_editors.h"
 #include "editors/shared/pools/pool_files.h"
+#include "editors/shared/pools/pool_scope.h"
 #include "editors/shared/pools/pool_tables.h"
 #include "editors/shared/pools/pool_tools.h"
 #include "editors/shared/register_pages.h"
@@ -65,27 +66,6 @@ DialogState& state() {
   static DialogState s;
   return s;
 }
-
-class Scoped {
- public:
-  explicit Scoped(int resource) : before_(qe_rs_name()) {
-    if (resource != -1) qe__rs_change(resource);
-  }
-  ~Scoped() {
-    if (before_ != -1) qe__rs_change(before_);
-  }
-  Scoped(const Scoped&) = delete;
-  Scoped& operator=(const Scoped&) = delete;
-
- private:
-  int before_;
-};
-struct Forms : Scoped {
-  Forms() : Scoped(pool_context().forms) {}
-};
-struct Edited : Scoped {
-  Edited() : Scoped(pool_context().resource) {}
-};
 
 std::u16string widen(const std::string& s) {
   std::u16string out;

@@ -10,6 +10,7 @@
 #include "editors/shared/pools/char_class.h"
 #include "editors/shared/pools/pool_dialog.h"
 #include "editors/shared/pools/pool_files.h"
+#include "editors/shared/pools/pool_scope.h"
 #include "editors/shared/pools/pool_tables.h"
 #include "editors/shared/pools/pool_tools.h"
 #include "library/core/heap.h"
@@ -35,27 +36,6 @@ constexpr int kOk = -3, kCancel = -2, kClose = -8;
 constexpr int kFit = 0x10;
 constexpr long kIconBytes = 766;
 constexpr size_t kVectorStart = 40;  // a vector image inside an icon file's last image
-
-class Scoped {
- public:
-  explicit Scoped(int resource) : before_(qe_rs_name()) {
-    if (resource != -1) qe__rs_change(resource);
-  }
-  ~Scoped() {
-    if (before_ != -1) qe__rs_change(before_);
-  }
-  Scoped(const Scoped&) = delete;
-  Scoped& operator=(const Scoped&) = delete;
-
- private:
-  int before_;
-};
-struct Forms : Scoped {
-  Forms() : Scoped(pool_context().forms) {}
-};
-struct Edited : Scoped {
-  Edited() : Scoped(pool_context().resource) {}
-};
 
 int wait_event() { return pool_context().wait ? pool_context().wait() : qe_event(); }
 
