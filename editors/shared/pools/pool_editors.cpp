@@ -96,14 +96,14 @@ std::u16string choose_file(const char16_t* start, const std::vector<const char16
   return result.data();
 }
 
-struct EditorSpec {
+struct EntryEditor {
   int pool, tree, number_field, name_field, type;
 };
-constexpr EditorSpec kTextSpec{kTextPool, kTextEntryTree, 198, 200, 1};
-constexpr EditorSpec kIconSpec{kIconPool, kIconEntryTree, 212, 214, 20};
-constexpr EditorSpec kBitmapSpec{kBitmapPool, kBitmapEntryTree, 116, 130, 33};
-constexpr EditorSpec kFontSpec{kFontPool, kFontEntryTree, 278, 281, 1};
-constexpr EditorSpec kVectorSpec{kVectorPool, kVectorEntryTree, 354, 352, -1};
+constexpr EntryEditor kTextEditor{kTextPool, kTextEntryTree, 198, 200, 1};
+constexpr EntryEditor kIconEditor{kIconPool, kIconEntryTree, 212, 214, 20};
+constexpr EntryEditor kBitmapEditor{kBitmapPool, kBitmapEntryTree, 116, 130, 33};
+constexpr EntryEditor kFontEditor{kFontPool, kFontEntryTree, 278, 281, 1};
+constexpr EntryEditor kVectorEditor{kVectorPool, kVectorEntryTree, 354, 352, -1};
 
 struct EntryRun {
   int32_t number = 0;
@@ -113,14 +113,14 @@ struct EntryRun {
 
 // The common dialog: number and name shown, the events of the editor's own
 // buttons handed on, a taken name refused with dialog 29. True after OK.
-bool run_entry_dialog(const EditorSpec& spec, int position, EntryRun* run, const std::function<void()>& fill,
+bool run_entry_dialog(const EntryEditor& editor, int position, EntryRun* run, const std::function<void()>& fill,
                       const std::function<void(int)>& on_event) {
-  std::vector<PoolEntry>& table = pool_table(spec.pool);
+  std::vector<PoolEntry>& table = pool_table(editor.pool);
   run->is_new = position < 0 || position >= static_cast<int>(table.size());
   std::string current;
   if (run->is_new) {
-    run->number = next_free_pool_number(table, spec.pool);
-    run->name = default_entry_name(spec.pool, run->number);
+    run->number = next_free_pool_number(table, editor.pool);
+    run->name = default_entry_name(editor.pool, run->number);
   } else {
     run->number = table[static_cast<size_t>(position)].number;
     run->name = current = table[static_cast<size_t>(position)].name;
@@ -128,11 +128,11 @@ bool run_entry_dialog(const EditorSpec& spec, int position, EntryRun* run, const
   Forms forms;
   char number[32];
   std::snprintf(number, sizeof number, "%ld", static_cast<long>(run->number));
-  qe_set_text_unformatedA(spec.tree, spec.number_field, number, -1);
-  qe_set_text_unformatedA(spec.tree, spec.name_field, run->name.c_str(), -1);
+  qe_set_text_unformatedA(editor.tree, editor.number_field, number, -1);
+  qe_set_text_unformatedA(editor.tree, editor.name_field, run->name.c_str(), -1);
   if (fill) fill();
   qe__rs_change(pool_context().forms);
-  const int form = qe_form_draw(spec.tree);
+  const int form = qe_form_draw(editor.tree);
   bool ok = false;
   for (;;) {
     const int code = wait_event();
@@ -142,14 +142,14 @@ bool run_entry_dialog(const EditorSpec& spec, int position, EntryRun* run, const
       if (on_event) on_event(code);
       continue;
     }
-    const std::string name = narrow_field(spec.tree, spec.name_field);
+    const std::string name = narrow_field(editor.tree, editor.name_field);
     if (name.empty() || !entry_name_free(name.c_str(), run->is_new ? nullptr : current.c_str())) {
       qe_dialogW(-1, kNameTaken);
       continue;
     }
     // A new entry takes the number the user gave; an existing one keeps its own.
     if (run->is_new) {
-      const long n = std::strtol(narrow_field(spec.tree, spec.number_field).c_str(), nullptr, 10);
+      const long n = std::strtol(narrow_field(editor.tree, editor.number_field).c_str(), nullptr, 10);
       if (n >= 0 && n <= INT32_MAX) run->number = static_cast<int32_t>(n);
     }
     run->name = name.substr(0, 63);
@@ -163,12 +163,12 @@ bool run_entry_dialog(const EditorSpec& spec, int position, EntryRun* run, const
 
 // Inserts a new entry into the pool and the table; the entry, or null when
 // the pool refused it.
-PoolEntry* commit_entry(const EditorSpec& spec, int position, const EntryRun& run) {
-  std::vector<PoolEntry>& table = pool_table(spec.pool);
+PoolEntry* commit_entry(const EntryEditor& editor, int position, const EntryRun& run) {
+  std::vector<PoolEntry>& table = pool_table(editor.pool);
   if (run.is_new) {
     if (find_pool_number(table, run.number) >= 0) return nullptr;
     Edited edited;
-    if (qe_obj_insert(spec.pool, spec.type, 0, run.number, reinterpret_cast<intptr_t>(run.name.c_str()), -1, -1) < 0)
+    if (qe_obj_insert(editor.pool, editor.type, 0, run.number, reinterpret_cast<intptr_t>(run.name.c_str()), -1, -1) < 0)
       return nullptr;
     table.emplace_back();
     position = static_cast<int>(table.size()) - 1;
@@ -180,13 +180,13 @@ PoolEntry* commit_entry(const EditorSpec& spec, int position, const EntryRun& ru
 }
 
 // Sorts the table, refills its list and writes the name.
-void finish_entry(const EditorSpec& spec, const EntryRun& run) {
-  sort_pool(spec.pool, pool_table(spec.pool));
+void finish_entry(const EntryEditor& editor, const EntryRun& run) {
+  sort_pool(editor.pool, pool_table(editor.pool));
   {
     Edited edited;
-    qe_set_name(spec.pool, run.number, run.name.c_str());
+    qe_set_name(editor.pool, run.number, run.name.c_str());
   }
-  refill_pool_list(spec.pool, run.number);
+  refill_pool_list(editor.pool, run.number);
   if (pool_context().changed) pool_context().changed();
 }
 
@@ -292,19 +292,19 @@ void edit_text_entry(int position) {
   std::u16string text;
   auto fill = [&] { qe_set_text_unformatedW(kTextEntryTree, 202, before.c_str(), -1); };
   auto on_event = [&](int) {};
-  if (!run_entry_dialog(kTextSpec, position, &run, fill, on_event)) return;
+  if (!run_entry_dialog(kTextEditor, position, &run, fill, on_event)) return;
   {
     Forms forms;
     text = field_text(kTextEntryTree, 202);
   }
-  PoolEntry* e = commit_entry(kTextSpec, position, run);
+  PoolEntry* e = commit_entry(kTextEditor, position, run);
   if (!e) return;
   e->text = text;
   {
     Edited edited;
     qe_set_text_unformatedW(kTextPool, run.number, text.c_str(), -1);
   }
-  finish_entry(kTextSpec, run);
+  finish_entry(kTextEditor, run);
 }
 
 void edit_font_entry(int position) {
@@ -317,20 +317,20 @@ void edit_font_entry(int position) {
     for (const editors::installed_family& f : editors::read_installed_families()) families.push_back(f.name);
     fill_font_choice(kFontEntryTree, 283, families, font_exclusions(), nullptr, nullptr, before.c_str());
   };
-  if (!run_entry_dialog(kFontSpec, position, &run, fill, nullptr)) return;
+  if (!run_entry_dialog(kFontEditor, position, &run, fill, nullptr)) return;
   std::u16string text;
   {
     Forms forms;
     text = field_text(kFontEntryTree, 283);
   }
-  PoolEntry* e = commit_entry(kFontSpec, position, run);
+  PoolEntry* e = commit_entry(kFontEditor, position, run);
   if (!e) return;
   e->text = text;
   {
     Edited edited;
     qe_set_text_unformatedW(kFontPool, run.number, text.c_str(), -1);
   }
-  finish_entry(kFontSpec, run);
+  finish_entry(kFontEditor, run);
 }
 
 void edit_icon_entry(int position) {
@@ -371,15 +371,15 @@ void edit_icon_entry(int position) {
       show();
     }
   };
-  if (!run_entry_dialog(kIconSpec, position, &run, show, on_event)) return;
-  PoolEntry* e = commit_entry(kIconSpec, position, run);
+  if (!run_entry_dialog(kIconEditor, position, &run, show, on_event)) return;
+  PoolEntry* e = commit_entry(kIconEditor, position, run);
   if (!e) return;
   e->data = contents;
   {
     Edited edited;
     qe_set_iconW(kIconPool, run.number, contents.data(), nullptr);
   }
-  finish_entry(kIconSpec, run);
+  finish_entry(kIconEditor, run);
 }
 
 void edit_bitmap_entry(int position) {
@@ -449,19 +449,19 @@ void edit_bitmap_entry(int position) {
     show_bmp(kBitmapEntryTree, 132, picture);
     ready(true);
   };
-  const bool ok = run_entry_dialog(kBitmapSpec, position, &run, fill, on_event);
+  const bool ok = run_entry_dialog(kBitmapEditor, position, &run, fill, on_event);
   {
     Forms forms;
     qe_set_bitmap(kBitmapEntryTree, 132, 0, nullptr, 0);
   }
   if (!ok) return;
-  if (!commit_entry(kBitmapSpec, position, run)) return;
+  if (!commit_entry(kBitmapEditor, position, run)) return;
   if (!picture.empty()) {
     long size = static_cast<long>(picture.size());
     void* stored = store_pool_bitmap(run.number, picture.data(), &size, path.empty() ? nullptr : path.c_str());
     if (stored && stored != picture.data()) qe_free(stored);
   }
-  finish_entry(kBitmapSpec, run);
+  finish_entry(kBitmapEditor, run);
 }
 
 void edit_vector_entry(int position) {
@@ -501,8 +501,8 @@ void edit_vector_entry(int position) {
     Forms forms;
     preview();
   };
-  if (!run_entry_dialog(kVectorSpec, position, &run, preview, on_event)) return;
-  PoolEntry* e = commit_entry(kVectorSpec, position, run);
+  if (!run_entry_dialog(kVectorEditor, position, &run, preview, on_event)) return;
+  PoolEntry* e = commit_entry(kVectorEditor, position, run);
   if (!e) return;
   {
     Edited edited;
@@ -510,7 +510,7 @@ void edit_vector_entry(int position) {
     long size = 0;
     e->data = take(qe_get_image(kVectorPool, run.number, &size), size);
   }
-  finish_entry(kVectorSpec, run);
+  finish_entry(kVectorEditor, run);
 }
 
 int edit_char_class(char16_t* table) {
