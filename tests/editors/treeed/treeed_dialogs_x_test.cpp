@@ -104,7 +104,7 @@ QE_CHILD(object_designer) {
     const int code = qe_read_event(&ev);
     if (code == -1) {
       ended = waitpid(editor, &status, WNOHANG) == editor;
-      if (!ended) usleep(5000);
+      if (!ended) poll_pause();
       continue;
     }
     if (code == QE_TASK_MESSAGE && ev.object == 50000) {

@@ -22,6 +22,7 @@
 #include "tests/editors/treeed/x_designer.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
 
 using namespace qe::test;
 using namespace qe::treeed::test;
@@ -88,7 +89,7 @@ QE_CHILD(line_designer) {
     const int code = qe_read_event(&ev);
     if (code == -1) {
       ended = waitpid(editor, &status, WNOHANG) == editor;
-      if (!ended) usleep(5000);
+      if (!ended) poll_pause();
       continue;
     }
     if (code == QE_TASK_MESSAGE && ev.object == 50000) {
