@@ -147,7 +147,7 @@ struct list_rec {
   int32_t sync[2];        // synchronised partners | 0x80000000, -1 none
   int32_t line_distance[2];  // the second is the spacing between lines
   int32_t max_line_chars;    // the longest line, in characters
-  int32_t list_flags;        // kListViewChanged, kListViewStale
+  int32_t list_flags;        // kListViewChanged, kListViewStale, kListIsView
   list_rec* tree_view;       // a tree list's view of its shown lines, or null
   int32_t mode;              // the mode of the last whole-list set; 0x100: tree list
   int32_t info[3];           // words a client keeps with the list
@@ -171,6 +171,9 @@ struct list_rec {
 // be rebuilt before use.
 inline constexpr int32_t kListViewChanged = 0x1;
 inline constexpr int32_t kListViewStale = 0x100;
+// The record is a tree list's view: it says which of the two records the
+// object holds, whatever their line counts.
+inline constexpr int32_t kListIsView = 0x200;
 
 // The per-line text tables (0 templates, 1 classes) and per-cell tables
 // (0 colours, 1 frames, 2 formats, 3 attributes) by number.

@@ -195,6 +195,8 @@ bool place_lines(list_rec* l, int32_t at, Taken& fresh, bool insert) {
 }
 
 int32_t edit_lines(obj_rec* o, list_rec* l, const ListSource& src, int32_t position, ListText text, int32_t mode) {
+  // Positions count the model's lines: a swapped-in view goes back first.
+  if (tree_view_swapped_in(l)) list_copy_selection(l, l->tree_view);
   if (position == -1) position = l->current;
   const int32_t old = l->line_count;
   if (position >= old || position < 0) {
@@ -205,6 +207,10 @@ int32_t edit_lines(obj_rec* o, list_rec* l, const ListSource& src, int32_t posit
   if (text.given) parse_pair(text.text, &first, &wanted);
   int32_t removed = 0;
   bool ok = true;
+  // The edit works on the model's lines; a tree list's view shares them and
+  // is built again over the new ones before anything draws.
+  const bool had_view = l->tree_view != nullptr;
+  drop_tree_view(l);
   if (mode == kModeDelete) {
     removed = delete_lines(l, position, src.count);
   } else {
@@ -215,6 +221,7 @@ int32_t edit_lines(obj_rec* o, list_rec* l, const ListSource& src, int32_t posit
     ok = fresh.ok && place_lines(l, position, fresh, mode == kModeInsert);
     l->max_line_chars = std::max(l->max_line_chars, widest / char_width());
   }
+  if (had_view) list_build_tree_view(o);
   const int32_t before = l->current;
   if (wanted != -1) l->current = std::clamp(wanted, 0, std::max(l->line_count - 1, 0));
   else if (l->current >= l->line_count) l->current = std::max(l->line_count - 1, 0);
@@ -313,7 +320,13 @@ int32_t set_list_lines(obj_rec* o, const ListSource& src, int32_t position, List
   if (!l) return fail(kErrWrongType);
   if (mode != -1 && mode != kModeInsert && mode != kModeOverwrite && mode != kModeDelete) l->mode = mode;
   const int32_t base = (mode == -1 ? l->mode : mode) & ~kTreeList;
-  if (base >= 10 && base <= 15) return set_cell_tables(o, l, src, base);
+  if (base >= 10 && base <= 15) {
+    // The cell tables are the model's; a view holds copies of their addresses.
+    if (tree_view_swapped_in(l)) list_copy_selection(l, l->tree_view);
+    const int32_t result = set_cell_tables(o, l, src, base);
+    if (l->tree_view) list_build_tree_view(o);
+    return result;
+  }
   if (mode == kModeInsert || mode == kModeOverwrite || mode == kModeDelete)
     return edit_lines(o, l, src, position, text, mode);
   return replace_list(o, l, src, position, text, mode, from_request);

@@ -60,7 +60,7 @@ void list_build_tree_view(list_rec* model) {
   *view = *model;
   view->lines = lines;
   view->index_map = view_map;
-  view->list_flags = flags;
+  view->list_flags = flags | kListIsView;
   view->caret_shown = 0;
   mem_free(model->index_map);
   model->index_map = model_map;
@@ -93,7 +93,7 @@ void list_copy_selection(list_rec* record, list_rec* other) {
 }
 
 bool tree_view_swapped_in(const list_rec* record) {
-  return record && record->tree_view && record->line_count < record->tree_view->line_count;
+  return record && record->tree_view && (record->list_flags & kListIsView);
 }
 
 void drop_tree_view(list_rec* list) {

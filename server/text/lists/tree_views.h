@@ -22,8 +22,7 @@ void list_build_tree_view(list_rec* model);
 void list_copy_selection(list_rec* record, list_rec* other);
 // Frees the view record and its own buffers; the shared ones stay.
 void free_list_copy(list_rec* list);
-// Whether the record in the object holds the view (fewer lines than the
-// other record).
+// Whether the record in the object holds the view.
 bool tree_view_swapped_in(const list_rec* record);
 // Puts a swapped-in view back and frees it: before the list's record goes.
 void drop_tree_view(list_rec* list);

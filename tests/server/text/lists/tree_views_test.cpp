@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,7 @@ TEST_F(TreeViews, TheViewShowsWhatNoCollapsedNodeHides) {
   // Building again keeps the old view's flags and frees only its own buffers.
   rec().tree_view->list_flags = kListViewChanged;
   list_build_tree_view(&rec());
-  EXPECT_EQ(rec().tree_view->list_flags, kListViewChanged);
+  EXPECT_EQ(rec().tree_view->list_flags, kListViewChanged | kListIsView);
   EXPECT_EQ(rec().tree_view->line_count, 2);
   EXPECT_EQ(letters(), u"abcd");
 }
@@ -195,6 +196,60 @@ TEST_F(TreeViews, AFailedAllocationLeavesTheModelWithoutAView) {
   list_build_tree_view(static_cast<list_rec*>(nullptr));
   free_list_copy(static_cast<list_rec*>(nullptr));
   EXPECT_EQ(rec().line_count, 2);
+}
+
+// With nothing collapsed the view has as many lines as the model: the
+// record still knows which of the two it holds.
+TEST_F(TreeViews, TheObjectsRecordKnowsItHoldsTheViewAtEqualLineCounts) {
+  fill({u"\x12", u"\x12", u"\x15"});
+  list_build_tree_view(&rec());
+  ASSERT_EQ(rec().tree_view->line_count, 3);
+  EXPECT_FALSE(tree_view_swapped_in(&rec()));
+  list_copy_selection(&rec(), rec().tree_view);
+  EXPECT_TRUE(tree_view_swapped_in(&rec()));
+  list_copy_selection(&rec(), rec().tree_view);
+  EXPECT_FALSE(tree_view_swapped_in(&rec()));
+}
+
+// Lines inserted, overwritten or deleted by a client change the model; the
+// view is built again over the new lines, so no view keeps a freed line and
+// the list frees each line once.
+TEST_F(TreeViews, LineEditsBuildTheViewAgainOverTheNewLines) {
+  const std::u16string x = u"\x15x";
+  const char16_t* const added[] = {x.c_str()};
+  struct Case {
+    const char* what;
+    bool swapped_in;
+    int32_t mode, position, count;
+    std::u16string model;
+  } cases[] = {
+      {"every line deleted", false, 22, 0, 4, u""},
+      {"every line deleted, the view swapped in", true, 22, 0, 4, u""},
+      {"a hidden line deleted", false, 22, 1, 1, u"acd"},
+      {"a line inserted", true, 20, 3, 1, u"abcxd"},
+      {"a line overwritten past the end", false, 21, 4, 1, u"abcdx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fill(kCollapsed);
+    list_build_tree_view(list());
+    if (c.swapped_in) list_copy_selection(&rec(), rec().tree_view);
+    ListSource src;
+    src.array = c.mode == 22 ? nullptr : added;
+    src.count = c.count;
+    ASSERT_EQ(set_list(list(), src, c.position, {}, c.mode), 0);
+    ASSERT_FALSE(tree_view_swapped_in(&rec()));
+    EXPECT_EQ(letters(), c.model);
+    const list_rec* view = rec().tree_view;
+    ASSERT_NE(view, nullptr);
+    for (int32_t i = 0; i < view->line_count; ++i)
+      EXPECT_NE(std::find(rec().lines, rec().lines + rec().line_count, view->lines[i]), rec().lines + rec().line_count)
+          << "view line " << i << " is no line of the model";
+    // The lines go with the view: each once.
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(set_list(list(), ListSource{}, 0, {}, 0), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
 }
 
 }  // namespace
