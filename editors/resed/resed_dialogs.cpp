@@ -6,6 +6,7 @@
 #include "editors/resed/resed_state.h"
 #include "editors/resed/standin_resed.h"
 #include "library/Sarvint9.h"
+#include "library/objects/choices.h"
 
 namespace qe::resed {
 namespace {

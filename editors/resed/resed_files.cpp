@@ -15,6 +15,7 @@
 #include "editors/resed/standin_resed.h"
 #include "editors/shared/resource_header_file.h"
 #include "library/Sarvint9.h"
+#include "library/objects/lists.h"
 
 namespace qe::resed {
 

@@ -12,6 +12,8 @@
 #include "editors/resed/standin_resed.h"
 #include "editors/shared/font_families.h"
 #include "library/Sarvint9.h"
+#include "library/objects/choices.h"
+#include "library/objects/lists.h"
 #include "library/objects/object_desc.h"
 #include "library/objects/plain_text.h"
 

@@ -18,6 +18,7 @@
 #include "editors/resed/resed_files.h"
 #include "editors/shared/resource_header_file.h"
 #include "library/Sarvint9.h"
+#include "library/objects/object_desc.h"
 #include "library/transport/api_area.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
@@ -323,13 +324,17 @@ TEST_F(ResedProgram, DesktopReadsTheGeometry) {
   EXPECT_EQ(ended(), 0) << log();
 }
 
-// The last designer tells the toolbox to end.
+// The last designer removes the font families it shared and tells the
+// toolbox to end.
 TEST_F(ResedProgram, LastInstanceEndsTheToolbox) {
   connect("VoRovudiz");
   start({});
   window_of(0);
+  ASSERT_TRUE(qe::test::poll_for([] { return qe_shared_memory_open("QeFontFamilies") != nullptr; }, 30s)) << log();
+  qe_shared_memory_close("QeFontFamilies");
   send(-8);
   EXPECT_EQ(ended(), 0) << log();
+  EXPECT_EQ(qe_shared_memory_open("QeFontFamilies"), nullptr);
   bool told = false;
   ASSERT_TRUE(qe::test::poll_for(
       [&] {
@@ -375,8 +380,9 @@ TEST_F(ResedProgram, HeaderEqualsTheFormCompilers) {
   const std::vector<std::string> theirs =
       qe::test::read_lines(QE_BINARY_DIR "/form_headers/resed_program_client_test/form_headers/ResedApp.h");
   ASSERT_EQ(mine.size(), theirs.size());
-  for (size_t i = 0; i < mine.size(); ++i)
+  for (size_t i = 0; i < mine.size(); ++i) {
     if (i != 4) EXPECT_EQ(mine[i], theirs[i]) << i;
+  }
   EXPECT_TRUE(std::regex_search(mine[4], std::regex(R"(Date:    \d{4}/\d\d/\d\d  \d\d:\d\d +\*/)"))) << mine[4];
 
   // A folder where the header would go: no file can be made there.

@@ -76,8 +76,9 @@ TEST_F(ResedOnX, TitleIsTheResourceName) {
         },
         60s))
         << qe::test::slurp(dir_.file("log.txt"));
-    if (!ids.empty())
+    if (!ids.empty()) {
       EXPECT_EQ(qe::test::run_output({"xdotool", "getwindowname", ids.substr(0, ids.find('\n'))}), base + "\n");
+    }
     ASSERT_TRUE(qe::test::poll_for([&] { return qe_send_task_event(tool_, -8) >= 0; }, 30s));
     EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(tool_, 60000)), 0) << qe::test::slurp(dir_.file("log.txt"));
     tool_ = -1;
