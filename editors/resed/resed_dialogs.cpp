@@ -30,6 +30,10 @@ long field_number(int tree, int object) {
   return std::atol(text.c_str());
 }
 
+void show_number(int object, long value) {
+  qe_set_text_unformatedA(kScreenTree, object, std::to_string(value).c_str(), 0);
+}
+
 void close_form(int window) {
   if (window > 0) qe_form_redraw(window);
 }
@@ -81,8 +85,8 @@ int screen_dialog() {
   Designer& d = designer();
   CurrentRsc form(d.form_rsc);
   qe_set_pos(kScreenTree, kScreenPreset, screen_preset_of(d.screen_width, d.screen_height));
-  qe_change_textA(kScreenTree, kScreenWidth, "%ld", d.screen_width);
-  qe_change_textA(kScreenTree, kScreenHeight, "%ld", d.screen_height);
+  show_number(kScreenWidth, d.screen_width);
+  show_number(kScreenHeight, d.screen_height);
   const int window = qe_form_draw(kScreenTree);
   int e = 0;
   for (;;) {
@@ -91,8 +95,8 @@ int screen_dialog() {
     if (e == kScreenPreset) {
       long w = 0, h = 0;
       if (screen_preset_size(qe_get_pos(kScreenTree, kScreenPreset), &w, &h)) {
-        qe_change_textA(kScreenTree, kScreenWidth, "%ld", w);
-        qe_change_textA(kScreenTree, kScreenHeight, "%ld", h);
+        show_number(kScreenWidth, w);
+        show_number(kScreenHeight, h);
       }
     } else if (e == kScreenWidth || e == kScreenHeight) {
       int32_t key = 0, pos = 0, flag = 0;

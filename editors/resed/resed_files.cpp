@@ -75,7 +75,7 @@ void main_window_after_open() {
   qe_set_switch(kMainTree, 436, 1);
   qe_set_keyboard_focus(kMainTree, 57);
   if (!d.hmi_model) {
-    qe_change_textA(kMainTree, 368, "%s", "");
+    qe_set_text_unformatedA(kMainTree, 368, "", 0);
     qe_set_attr(kMainTree, 367, 256, 1);
     qe_set_listA(kMainTree, 397, nullptr, 0, 0, nullptr, 1);
     qe_set_listA(kMainTree, 943, nullptr, 0, 0, nullptr, 1);
@@ -243,8 +243,11 @@ int rsc_open(const std::string& given) {
   hmi_mode_set(0);
   if (d.edited_rsc >= 0) qe_rs_free(d.edited_rsc);
   d.edited_rsc = -1;
+  // A file that does not load is not reported: the designer goes on without it.
   qe_set_expert_mode(1);
+  const int errors = qe_error_action(QE_ERROR_NOTE, nullptr);
   const int loaded = qe_rs_load_sharedA(path.c_str());
+  qe_error_action(errors, nullptr);
   qe_set_expert_mode(0);
   int result = -1;
   if (loaded >= 0) {

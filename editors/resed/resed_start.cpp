@@ -73,7 +73,9 @@ void load_command_resource(const Options& op) {
   Designer& d = designer();
   qe_set_expert_mode(1);
   const std::string name = strip_rsc_ending(op.path);
+  const int errors = qe_error_action(QE_ERROR_NOTE, nullptr);
   const int loaded = op.path.empty() ? -1 : qe_rs_load_sharedA(name.c_str());
+  qe_error_action(errors, nullptr);
   qe_set_expert_mode(0);
   if (loaded < 0) {
     d.edited_rsc_name.clear();
@@ -183,7 +185,9 @@ int resed_write_settings() {
   Settings s;
   s.default_path = d.default_path;
   s.source_path = d.source_path;
+  // Where the waste bin cannot be asked, its place as read stays.
   int a = -1, b = -1, c = 0, e = 0;
+  s.delete_x = d.delete_x, s.delete_y = d.delete_y;
   if (d.delete_icon >= 0 && qe_get_size_of(d.delete_icon, &a, &b, &c, &e) >= 0) s.delete_x = a, s.delete_y = b;
   int x = 0, y = 0, w = 0, h = 0;
   {
@@ -238,6 +242,7 @@ bool resed_read_settings(const Options& op) {
   d.delete_icon = qe_install_iconW(reinterpret_cast<intptr_t>(u"QE_DELETE"), 130, 4, static_cast<int>(s.delete_x),
                                    static_cast<int>(s.delete_y), reinterpret_cast<const void*>(intptr_t(-1)), -7, 0,
                                    reinterpret_cast<intptr_t>(title), 0);
+  d.delete_x = s.delete_x, d.delete_y = s.delete_y;
   d.screen_width = s.screen_width, d.screen_height = s.screen_height;
   d.grid = s.grid;
   d.default_path = s.default_path, d.source_path = s.source_path;
@@ -250,7 +255,8 @@ bool resed_read_settings(const Options& op) {
 int resed_set_caption() {
   Designer& d = designer();
   CurrentRsc form(d.form_rsc);
-  qe_set_captionA(kMainTree, -1, "%s", d.edited_rsc_name.c_str());
+  if (qe_text_formatingA("%s")) qe_set_captionA(kMainTree, -1, "%s", d.edited_rsc_name.c_str());
+  else qe_set_captionA(kMainTree, -1, d.edited_rsc_name.c_str());
   qe_set_task_iconnameA(d.edited_rsc_name.c_str());
   return 0;
 }

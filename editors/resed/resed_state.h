@@ -46,6 +46,7 @@ struct Designer {
   long screen_width = 640, screen_height = 480;
   bool show_info = false, show_pools = false, show_windows = true, show_dialogs = true;
   int delete_icon = -1;
+  long delete_x = -1, delete_y = -1;  // the waste bin's place as read
   std::u16string objects_dir;
   std::string install_dir;
   int gui_clipboard = -1, cut_paste = -1;

@@ -73,7 +73,7 @@ void status_append(const char* text) {
   char line[4096] = {};
   qe_get_textA(kStatusTree, kStatusLine, line, 0);
   const std::string joined = std::string(line) + text;
-  qe_change_textA(kStatusTree, kStatusLine, "%s", joined.c_str());
+  qe_set_text_unformatedA(kStatusTree, kStatusLine, joined.c_str(), 0);
 }
 
 void hmi_embed_resolve(program_action* actions, int32_t count) {

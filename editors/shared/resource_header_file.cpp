@@ -13,7 +13,7 @@ namespace qe::rscheader {
 namespace {
 
 constexpr int kWindowRecord = 13, kTreeEnd = 12;
-constexpr int kFormatWord = 13, kEditionWord = 21, kTreeCountWord = 2;
+constexpr int kFormatWord = 13, kEditionWord = 21;
 
 void put_lines(HeaderWriter& w, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
@@ -80,7 +80,8 @@ std::vector<HeaderWindow> header_window_table() {
       const Object& o = records[i];
       if (o.typ == kWindowRecord) {
         w.window.value = o.name;
-        w.kind = o.structur;
+        // The server makes a form's record with -1.
+        w.kind = o.structur < 0 ? 0 : o.structur;
         continue;
       }
       if (o.typ == kTreeEnd || o.name < 0) continue;
@@ -108,8 +109,7 @@ int header_generate(const std::string& path, const std::string& date, long editi
   put_lines(w, header_opening(in));
   for (int pool : {pools::kTextPool, pools::kIconPool, pools::kBitmapPool, pools::kFontPool, pools::kVectorPool})
     header_write_pool(pool, w);
-  if (info[kTreeCountWord] > 0)
-    for (const HeaderWindow& window : header_window_table()) put_lines(w, header_window_section(window));
+  for (const HeaderWindow& window : header_window_table()) put_lines(w, header_window_section(window));
   put_lines(w, header_closing(path));
   flush(w);
   if (qe_close(w.file) < 0) w.failed = true;
