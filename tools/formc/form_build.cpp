@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Sarvint9.h"
-#include "c_header.h"
+#include "editors/shared/resource_header.h"
 #include "library/images/bitmap.h"
 #include "library/objects/choices.h"
 #include "library/objects/object_desc.h"
@@ -24,6 +24,7 @@
 namespace fs = std::filesystem;
 
 namespace qe::formc {
+using namespace qe::rscheader;
 namespace {
 
 constexpr int kRscInfoWords = 25;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Sarvint9.h"
-#include "c_header.h"
+#include "editors/shared/resource_header.h"
 #include "form_parse.h"
 #include "library/objects/choices.h"
 #include "library/objects/object_desc.h"
@@ -23,6 +23,7 @@
 namespace fs = std::filesystem;
 
 namespace qe::formc {
+using namespace qe::rscheader;
 namespace {
 
 constexpr int kInfoLanguage = 14;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/support/fixtures.h"
-#include "tools/formc/c_header.h"
+#include "editors/shared/resource_header.h"
 #include "tools/formc/form_parse.h"
 
 namespace {
@@ -151,7 +151,7 @@ TEST(FormHeader, DefaultNamesAreLeftOut) {
   } cases[] = {{"NAME_12", true},      {"TXT_ID_1", true},   {"ICON_ID_7", true}, {"BITMAP_ID_0", true},
                {"FONT_ID_2", true},    {"TXT_ID_12a", false}, {"TXT_OK", false},  {"VECTOR_ID_3", false},
                {"NAME_3 x", true},     {"NAME_", true},       {"name_3", false}};
-  for (const auto& c : cases) EXPECT_EQ(qe::formc::is_default_define_name(c.name), c.is_default) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(qe::rscheader::is_default_define_name(c.name), c.is_default) << c.name;
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The C header of a resource: a #define for every named pool entry, window
-// and object, so that a program addresses its form by names.
+// and object, so that a program addresses its form by names. The designer
+// writes it with every save, the form compiler at build time; both format it
+// here from plain tables.
 #pragma once
 #include <string>
 #include <vector>
 
-namespace qe::formc {
+namespace qe::rscheader {
 
 struct HeaderName {
   long value = 0;
@@ -33,10 +35,18 @@ struct HeaderInput {
 // Names the server makes for unnamed entries and objects get no define.
 bool is_default_define_name(const std::string& name);
 
+// The lines (without line ends) of the box and the include guard, of one
+// pool section (none when no entry has a name of its own), of one window
+// section (none for an unnamed window), and of the closing guard.
+std::vector<std::string> header_opening(const HeaderInput& in);
+std::vector<std::string> header_pool_section(const HeaderPool& pool);
+std::vector<std::string> header_window_section(const HeaderWindow& window);
+std::vector<std::string> header_closing(const std::string& path);
+
 // The header's bytes (CR LF line ends).
 std::string c_header(const HeaderInput& in);
 
-// The date line's text for a time in seconds since 1970, in UTC.
-std::string header_date(long long seconds);
+// The date line's text for a time in seconds since 1970, in UTC or local time.
+std::string header_date(long long seconds, bool local = false);
 
-}  // namespace qe::formc
+}  // namespace qe::rscheader
