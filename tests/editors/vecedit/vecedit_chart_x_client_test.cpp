@@ -324,11 +324,13 @@ class VecEditChartX : public qe::test::XProbeClient {
   pid_t editor_ = -1;
 };
 
-// Disabled while the chart stays off the test's screen: the property is
-// bound (the table holds both points, the panel register shows the
-// animation page), but the server reports the chart object not visible and
-// its dots map outside the 1024 x 768 Xvfb, so no press can reach them. The
-// canvas slide meets the same: its canvas points map above the screen.
+// Disabled while the chart stays off the screen: the property is bound (the
+// table holds both points, the panel register shows page 10), but once that
+// page is shown its objects (118, 120, 124) stand at the register's origin
+// added to their place (x 2036 for the form's 1022, y 200 further down),
+// while page 0's objects stay where the form puts them; the server then
+// reports the chart not visible and its dots map outside the Xvfb. The
+// canvas slide is kept with them until it is run on a screen that shows it.
 
 // The ends hold the animation's first and last step: dragged up, either
 // takes a new value and keeps its step.
