@@ -10,6 +10,7 @@
 #include "editors/vecedit/vecedit_ops.h"
 #include "editors/vecedit/vecedit_send.h"
 #include "library/Sarvint9.h"
+#include "library/core/signals.h"
 #include "library/objects/color_select.h"
 #include "library/objects/texts.h"
 #include "library/objects/windows.h"
@@ -86,18 +87,27 @@ double segment_distance(double px, double py, double ax, double ay, double bx, d
   return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
 }
 
-}  // namespace
+bool within_reach(const ChartGeometry& g, int x, int y) {
+  return x >= g.x - kReach && x <= g.x + g.width + kReach && y >= g.y - kReach && y <= g.y + g.height + kReach;
+}
 
-int chart_click(vecedit_state& s, int x, int y, int insert) {
+// Whether a button is down with the pointer on the chart, and where.
+bool pressed_on_chart(int* x, int* y) {
+  int left = 0, middle = 0, right = 0;
+  return qe_get_obj_cursor(0, kChartObject, x, y, &left, &middle, &right) > 0 && (left || middle || right);
+}
+
+// The press is over once every button is up (or the pointer left the chart).
+void wait_for_release() {
+  int x = 0, y = 0;
+  while (pressed_on_chart(&x, &y)) tsleep(0x80000000u | 16);
+}
+
+int click(vecedit_state& s, int x, int y, int insert) {
   AnimationPanel& p = animation_panel();
-  const bool given = x >= 0 || y >= 0;
-  if (!given) {
-    int left = 0, middle = 0, right = 0;
-    if (qe_get_obj_cursor(0, kChartObject, &x, &y, &left, &middle, &right) < 0 || !(left || middle || right))
-      return 0;
-  }
+  const bool given = x != -1 || y != -1;
   const ChartGeometry& g = p.geometry;
-  if (x < g.x - kReach || x > g.x + g.width + kReach || y < g.y - kReach || y > g.y + g.height + kReach) return 0;
+  if (!within_reach(g, x, y)) return 0;
   const int d = find_animation_element(s, p.number);
   animation_info a{};
   if (p.kind < 0 || s.current < 0 || s.current >= s.count || d < 0 || !decode_animation(s.elements + d, s.count - d, &a))
@@ -166,8 +176,27 @@ int chart_click(vecedit_state& s, int x, int y, int insert) {
   }
   if (changed) vecedit_send_elements(s, 0x300);
   refresh_chart(s);
-  p.keep_scale = false;
   return changed;
+}
+
+}  // namespace
+
+int chart_click(vecedit_state& s, int x, int y, int insert) {
+  const bool given = x != -1 || y != -1;
+  if (!given && !pressed_on_chart(&x, &y)) return 0;
+  const int changed = click(s, x, y, insert);
+  AnimationPanel& p = animation_panel();
+  p.keep_scale = false;
+  if (!given) wait_for_release();
+  return changed;
+}
+
+int chart_press(vecedit_state& s) {
+  int x = 0, y = 0;
+  if (animation_panel().kind < 0 || !pressed_on_chart(&x, &y) || !within_reach(animation_panel().geometry, x, y))
+    return 0;
+  chart_click(s, -1, -1, 1);
+  return 1;
 }
 
 int chart_drag(vecedit_state& s, int row, int x, int y, int lower_x, int upper_x) {
@@ -176,7 +205,10 @@ int chart_drag(vecedit_state& s, int row, int x, int y, int lower_x, int upper_x
   const int figure = figure_start(s, s.current);
   // Sending while a point moves must leave the order of the points alone.
   ++send_state().no_sorting;
-  int moves = 0, last_x = x, last_y = y;
+  const int lo = std::min(lower_x, upper_x), hi = std::max(lower_x, upper_x);
+  // Held where it was pressed, a point stays as it is, even when the press
+  // lay a little beside its dot.
+  int moves = 0, last_x = std::clamp(x, lo, hi), last_y = y;
   bool pushed = false;
   for (;;) {
     int cx = 0, cy = 0, left = 0, middle = 0, right = 0;
@@ -186,7 +218,7 @@ int chart_drag(vecedit_state& s, int row, int x, int y, int lower_x, int upper_x
       break;
     }
     if (!left) break;
-    cx = std::clamp(cx, std::min(lower_x, upper_x), std::max(lower_x, upper_x));
+    cx = std::clamp(cx, lo, hi);
     if (cx == last_x && cy == last_y) {
       qe_tsleep(20);
       continue;

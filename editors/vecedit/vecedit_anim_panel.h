@@ -32,8 +32,15 @@ void refresh_chart_after_undo(vecedit_state& state);
 
 // A click in the chart at x, y (both -1: where the pointer is, when a button
 // is down): removes the point under it, or with `insert` adds one on the
-// curve there. 1 when the points changed.
+// curve there. Without coordinates it returns once every button is up.
+// 1 when the points changed.
 int chart_click(vecedit_state& state, int x, int y, int insert);
+
+// The main loop's press outside the canvas: when the left button is down on
+// the chart's plot, the press is worked there (a dot dragged, or a point
+// added on the curve and dragged) until every button is up. 0 when the press
+// belongs to something else.
+int chart_press(vecedit_state& state);
 
 // Drags the row-th point of the property while the left button is down,
 // x held in lower_x..upper_x: the moves made, -1 when the middle or right

@@ -484,6 +484,12 @@ int vecedit_main(int argc, char** argv) {
       qe_get_event_info(&ev);
     }
     const int over = vecedit_pointer_state(&x, &y, &b1, &b2, &b3);
+    // A press on the chart is worked while it lasts; an event read meanwhile
+    // waits for the next pass.
+    if (!over && property_animation_active(s) && chart_press(s)) {
+      if (e != -1) defer_event(e, ev);
+      continue;
+    }
     if (e == -1) {
       if (over) vecedit_pointer_idle(s, x, y, b1, b3, 0);
       else tsleep(10);

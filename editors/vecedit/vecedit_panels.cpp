@@ -594,7 +594,12 @@ void apply_point_table(vecedit_state& s, int column, int row) {
   const std::vector<int> rows = point_rows(s);
   if (row < 0 || row >= static_cast<int>(rows.size())) return;
   const int at = rows[static_cast<size_t>(row)];
-  if (column == 5) {
+  if (column == 2 || column == 4) {
+    // The point's x or y becomes the animated property.
+    s.current = figure_start(s, at);
+    s.polygon_point = at;
+    if (is_animation_panel_event(s, kPointTable)) animation_panel_event(s, kPointTable);
+  } else if (column == 5) {
     before_edit(s);
     s.elements[at].p2 ^= kCurve;
     vecedit_send(s);

@@ -10,6 +10,7 @@
 #include "editors/vecedit/vecedit_panels.h"
 #include "editors/vecedit/vecedit_scale.h"
 #include "editors/vecedit/vecedit_animation.h"
+#include "editors/vecedit/vecedit_canvas.h"
 #include "editors/vecedit/vecedit_edit.h"
 #include "editors/vecedit/vecedit_geometry.h"
 #include "editors/vecedit/vecedit_ops.h"
@@ -17,6 +18,8 @@
 #include "editors/vecedit/vecedit_send.h"
 #include "library/Sarvint9.h"
 #include "library/objects/choices.h"
+#include "library/objects/object_desc.h"
+#include "library/objects/objects.h"
 #include "library/objects/popups.h"
 
 namespace qe::vecedit {
@@ -27,6 +30,7 @@ constexpr int kHidden = 0x100;
 constexpr int kFillPanel = 3, kLinePanel = 4, kTextPanel = 5, kAnimationPanel = 12, kPlainPanel = 13;
 constexpr int kNotBoundText = 51, kPanelTitle = 153;
 constexpr int kKeyEvent = -26, kRightReleased = -37;
+constexpr int kGraphicType = 21;
 
 struct Selector {
   int object, caption, kind;
@@ -52,6 +56,13 @@ int event_object(int event, Qe_event* ev) {
   qe_get_event_info(ev);
   if (event == -37 || event == -36 || event == -34 || event == -33 || event == kKeyEvent) return ev->object;
   return event;
+}
+
+// A selector drawn as a vector points its "DIRECTION" back; a plain button
+// has no vector, and the server answers the animation with an error box.
+bool drawn_as_vector(int object) {
+  Object d{};
+  return qe_get_obj_desc(0, object, &d) >= 0 && d.typ == kGraphicType;
 }
 
 bool panel_object(int object) {
@@ -199,9 +210,10 @@ void enable_selectors(int on) {
 int is_animation_panel_event(vecedit_state& s, int event) {
   Qe_event ev;
   const int object = event_object(event, &ev);
+
   if (panel_object(object)) return 1;
   if (!is_selector(object)) return 0;
-  qe_vector_property_animate(0, object, "DIRECTION", 0);
+  if (drawn_as_vector(object)) qe_vector_property_animate(0, object, "DIRECTION", 0);
   if (vecedit_any_marked(s)) vecedit_edit(s, 5, 0);
   return 1;
 }
@@ -209,6 +221,7 @@ int is_animation_panel_event(vecedit_state& s, int event) {
 void animation_panel_event(vecedit_state& s, int event) {
   Qe_event ev;
   const int object = event_object(event, &ev);
+
   AnimationPanel& p = animation_panel();
   // Keys act on the selectors as clicks when they are Space or Return.
   if (event == kKeyEvent && is_selector(object) && ev.button != ' ' && ev.button != 13) return;
@@ -223,10 +236,22 @@ void animation_panel_event(vecedit_state& s, int event) {
       return;
     case kChartObject: {
       Qe_event last = ev;
-      while (qe_check_event() == kChartObject) qe_get_event_info(&last);
+      // Only the newest report counts; an event of another object read on
+      // the way is kept for the main loop.
+      while (qe_test_event(kChartObject) == 1) {
+        Qe_event next{};
+        const int e = qe_check_event();
+        qe_get_event_info(&next);
+        if (e == kChartObject) {
+          last = next;
+          continue;
+        }
+        if (e != -1) defer_event(e, next);
+        break;
+      }
+      // Presses on the plot are worked by the main loop while they last
+      // (chart_press); the chart's own slider reports here.
       if ((last.flags & 0x8000) && p.number >= 0) preview_animation(s, p.number, last.source_pos);
-      // A press in the chart drags the point under it, or adds one on the curve.
-      else if (p.kind >= 0) chart_click(s, -1, -1, 1);
       return;
     }
     case kAnimationChoice: choose_animation(s, ev.source_pos); return;

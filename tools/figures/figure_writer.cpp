@@ -12,8 +12,9 @@ namespace {
 // Element kinds the server's key frames need beside those the library names.
 constexpr uint8_t kAnimationReference = 38, kAnimate = 39, kAnimateMode = 45;
 // The value range's mode that follows the pointer's x between two picture x
-// (a knob dragged along x).
-constexpr uint8_t kSlideX = 3;
+// (a knob dragged along x), and the mode a press reaches only on one of the
+// value's own figures.
+constexpr uint8_t kSlideX = 3, kPressOnFigure = 1;
 // Byte 2 of a figure start: the figure follows key frames.
 constexpr uint8_t kKeyFramed = 0x80;
 // Byte 2 of a sized box or ellipse (its values are width and height); of a
@@ -67,14 +68,9 @@ void Drawing::text(const char16_t* text, uint8_t colour, uint8_t align) {
 
 // The mode record stands right behind the reference and its name; its
 // target word holds the knob's x range.
-int Drawing::slider(const char* name, int32_t positions, int32_t from, int32_t to) {
-  const int number = value(name, 0, positions);
-  size_t at = 0;
-  while (at < elements_.size() && !(elements_[at].code == kAnimationReference && elements_[at].p3 == number)) ++at;
-  elements_[at + 1].value2 = halves(from, to);
-  elements_.insert(elements_.begin() + long(at) + 2,
-                   vector_element{kAnimateMode, kSlideX, 0, 0, halves(0, positions), 0});
-  return number;
+int Drawing::marker(const char* name, int32_t positions) {
+  const vector_element mode{kAnimateMode, kPressOnFigure, 0, 0, halves(0, positions), 0};
+  return define(name, 0, positions, 0, &mode, 0);
 }
 
 void Drawing::push(uint8_t code, uint8_t p1, uint8_t p2, uint8_t p3, int32_t v1, int32_t v2) {

@@ -58,9 +58,11 @@ class Drawing {
   void lamp(int value, Point centre, int32_t radius, uint8_t off, uint8_t on, int32_t low, int32_t high,
             uint8_t outline);
 
-  // A value moved by dragging a knob along x from `from` to `to` (picture
-  // units); its positions run 0..positions.
-  int slider(const char* name, int32_t positions, int32_t from, int32_t to);
+  // A value the program moves within a range it sets (the mode record takes
+  // the range; positions 0..positions). A press reaches it only on the
+  // figures it moves: a slider's mode would take every press in the box and
+  // hold the server until the button is up.
+  int marker(const char* name, int32_t positions);
 
   // Elements as they are, for figures the helpers above do not make: a
   // figure start, a name for the figure just started, a 16-bit text at the

@@ -1,7 +1,7 @@
 // The vector editor's characteristic chart: a plot area with its grid, the
 // labels the editor names ("X_MIN" ... "Y_TITLE"), the zero line and the
-// slider that previews a colour animation. The editor writes its curve and
-// frame behind these elements, from element kChartElements on.
+// marker of the step a colour animation is previewed at. The editor writes
+// its curve and frame behind these elements, from element kChartElements on.
 #include <algorithm>
 
 #include "tools/figures/figure_writer.h"
@@ -15,8 +15,8 @@ constexpr size_t kChartElements = 196;
 constexpr int32_t kSliderPositions = 1000;
 constexpr uint8_t kPos = 0, kLine = 1, kFrect = 3, kFont = 7, kLineAttr = 8, kSized = 0x2, kKeyFramed = 0x80;
 constexpr uint8_t kGrid = 8, kLabel = 0, kZero = 0, kKnob = 9;
-// Key-frame attributes: line colour, fill colour, horizontal position.
-constexpr int kAttrFill = 0, kAttrLine = 2, kAttrX = 20;
+// Key-frame attributes: fill colour, horizontal position.
+constexpr int kAttrFill = 0, kAttrX = 20;
 constexpr uint8_t kLeft = 0, kRight = 2;
 
 void start(Drawing& d, Point at, uint8_t flags = 0) { d.element(kPos, 0, flags, 0, at.x, at.y); }
@@ -34,8 +34,8 @@ void grid_line(Drawing& d, Point from, Point to) {
   d.element(kLine, kGrid, 0, 0, to.x, to.y);
 }
 
-// Key frames that move a figure with the slider and show it only while the
-// slider is visible.
+// Key frames that move a figure with the previewed step and show it only
+// while a colour is animated.
 void follow_slider(Drawing& d, int slider, int visible, int colour_attr, uint8_t colour) {
   d.key_frame(kAttrX, slider, 0, 0);
   d.key_frame(kAttrX, slider, kW - 1, kSliderPositions);
@@ -48,7 +48,7 @@ void follow_slider(Drawing& d, int slider, int visible, int colour_attr, uint8_t
 bool write_vecedit_chart(const std::string& folder) {
   Drawing d(236, 130, {0, -140});
   const int visible = d.value("SLIDER_VISIBILITY", 0, 1);
-  const int slider = d.slider("SLIDER", kSliderPositions, kX, kX + kW - 1);
+  const int slider = d.marker("SLIDER", kSliderPositions);
   start(d, {kX, kY});
   d.element(kLineAttr, 0, 0, 0, -1, 1);
   d.element(kFrect, kWhite, kSized, 0, kW - 1, kH - 1);
@@ -66,14 +66,11 @@ bool write_vecedit_chart(const std::string& folder) {
   label(d, "X_MIN", {kX, kY - 4}, u"0", kLeft);
   label(d, "X_MAX", {kX + kW - 1, kY - 4}, u"100", kRight);
   label(d, "Y_TITLE", {kX, kY + kH + 12}, u" ", kLeft);
-  // The slider: a line over the plot and a handle below it.
-  start(d, {kX, kY}, kKeyFramed);
-  d.element(kLineAttr, 0, 0, 0, -1, 2);
-  d.element(kLine, kNoColour, 0, 0, kX, kY + kH - 1);
-  follow_slider(d, slider, visible, kAttrLine, kKnob);
-  start(d, {kX - 4, kY - 8}, kKeyFramed);
+  // The previewed step: a tab above the plot. Nothing of it lies on the
+  // plot, where every press belongs to the editor's points.
+  start(d, {kX - 4, kY + kH + 5}, kKeyFramed);
   d.element(kLineAttr, 0, 0, 0, -1, 1);
-  d.element(kFrect, kNoColour, kSized, 0, 8, 8);
+  d.element(kFrect, kNoColour, kSized, 0, 8, 5);
   follow_slider(d, slider, visible, kAttrFill, kKnob);
   // Ticks under the plot, one per twentieth of the range, up to the curve's place.
   for (int32_t x = kX; x < kX + kW && d.size() + 3 <= kChartElements; x += kW / 20)

@@ -17,6 +17,7 @@
 #include "editors/vecedit/vecedit_animation.h"
 #include "editors/vecedit/vecedit_ops.h"
 #include "editors/vecedit/vecedit_points.h"
+#include "editors/vecedit/vecedit_panels.h"
 #include "editors/vecedit/vecedit_payload.h"
 #include "editors/vecedit/vecedit_rows.h"
 #include "editors/vecedit/vecedit_selectors.h"
@@ -24,6 +25,7 @@
 #include "editors/vecedit/vecedit_undo.h"
 #include "editors/vecedit/vecedit_value_table.h"
 #include "library/Sarvint9.h"
+#include "library/events/events.h"
 #include "tests/editors/vecedit/vecedit_server.h"
 #include "tests/editors/vecedit/vecedit_support.h"
 #include "tests/server/server_support.h"
@@ -388,6 +390,37 @@ TEST_F(PropertySelectors, ADragWithoutTheButtonChangesNothing) {
   const std::vector<vector_element> after = l.elements();
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < after.size(); ++i) EXPECT_TRUE(qe::vecedit::test::same(after[i], before[i])) << i;
+}
+
+// Column 2 of the polygon's point table animates that point's x: the
+// points go directly behind the point's element.
+TEST_F(PropertySelectors, ThePointTablePicksAPointsX) {
+  std::vector<vector_element> v = definition(3, "Move", 0, 100);
+  v.insert(v.end(), {el(kPosPolyline, 0, 0), el(kLine, 50, 0), el(kLine, 50, 50)});
+  List l(v);
+  l.s.current = 2;
+  // The table's event as the server sends it: row 1, column 2.
+  Qe_event ev;
+  std::memset(&ev, 0xff, sizeof ev);
+  ev.object = kPointTable;
+  ev.cursor_x1 = 2, ev.cursor_y1 = 1;
+  ev.from = getpid();
+  ASSERT_GE(qe_send_task_event_ext(getpid(), &ev), 0);
+  ASSERT_EQ(qe_event(), kPointTable);
+  panel_event(l.s, kPointTable);
+  EXPECT_EQ(animation_panel().kind, kPolygonPointX);
+  EXPECT_EQ(l.s.polygon_point, 3) << "the second point's line";
+  EXPECT_EQ(l.s.current, 2) << "its figure";
+  choose_animation(l.s, 1);
+  ASSERT_EQ(l.s.count, 7);
+  EXPECT_EQ(kind_of(l[3]), kLine);
+  for (int i : {4, 5}) {
+    EXPECT_EQ(kind_of(l[i]), kAnimate) << i;
+    EXPECT_EQ(l[i].p1, kPolygonPointX) << i;
+  }
+  EXPECT_EQ(l[4].value2, 0);
+  EXPECT_EQ(l[5].value2, 100);
+  EXPECT_EQ(kind_of(l[6]), kLine) << "the third point after them";
 }
 
 TEST(PointRules, NewStepsAndTransparencyPercent) {

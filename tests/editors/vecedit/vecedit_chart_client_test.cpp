@@ -187,12 +187,14 @@ TEST_F(ChartTest, TheFormsDrawingEndsWhereTheCurveStarts) {
     EXPECT_GE(at, 0) << kNames[n];
     EXPECT_LT(at, kFirstCurveElement) << kNames[n];
   }
-  // The slider is dragged along x: its name is followed by its mode record.
+  // The previewed step's marker takes its range through its mode record,
+  // of the kind a press reaches only on the marker itself: a slider's mode
+  // would take every press on the chart.
   const int32_t slider = ask(kElement, kSlider);
   ASSERT_GE(slider, 0);
   EXPECT_EQ(element_at(slider).code, kAnimationReference);
   EXPECT_EQ(element_at(slider + 2).code, kAnimateMode);
-  EXPECT_EQ(element_at(slider + 2).p1, 3);
+  EXPECT_EQ(element_at(slider + 2).p1, 1);
   EXPECT_EQ(ask(kPosition, kVisibility), 0) << "hidden until a colour is animated";
 }
 

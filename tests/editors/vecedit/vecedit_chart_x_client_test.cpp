@@ -22,11 +22,13 @@
 #include "server/objects/resources.h"
 #include "server/objects/screen_lists.h"
 #include "server/objects/trees.h"
+#include "server/objects/value_queries.h"
 #include "server/text/lists/list_model.h"
 #include "server/vector/gbox/name_table.h"
 #include "server/vector/gbox/raster_caches.h"
 #include "server/vector/gbox/refresh_rects.h"
 #include "server/win32/display_open.h"
+#include "server/win32/popup_menu.h"
 #include "tests/server/x_probe_client.h"
 // The client's API and the editor after the server's headers.
 #include "editors/vecedit/vecedit_anim_panel.h"
@@ -48,6 +50,7 @@ using qe::vecedit::test::el;
 namespace {
 
 constexpr int kThicknessSelector = 77, kElementList = 847, kModeRegister = 90, kUndoItem = 48, kPathSwitch = 273;
+constexpr int kTestMode = 46, kRowSlider = 263, kRowValue = 265, kPanelPages = 34;
 constexpr int32_t kNoCell = INT32_MIN;
 
 enum Question : int32_t {
@@ -63,6 +66,10 @@ enum Question : int32_t {
   kStat,      // the stat byte of tree 0 object arg[1]
   kHandle,    // its handle word
   kCode,      // code byte of element arg[2] of graphic box arg[1]; arg[2] -1: the count
+  kSelected,  // the plain table's row that carries the selection icon, -1: none
+  kSliderAt,  // the position of tree 0's slider or register arg[1]
+  kNumber,    // the text of tree 0 object arg[1] read as a number, kNoCell without one
+  kPopup,     // 1 while a popup menu is open
 };
 
 int32_t g_rsc = -1;
@@ -141,6 +148,29 @@ int32_t probe(qe::Call& call) {
       return n;
     }
     case kCell: return cell(a(1), a(2));
+    case kSliderAt: {
+      const qe::obj_rec* o = editor_object(a(1));
+      return o ? qe::obj_position(o) : -1;
+    }
+    case kNumber: {
+      const qe::obj_rec* o = editor_object(a(1));
+      const char16_t* t = o ? qe::get_obj_text_ptr(o) : nullptr;
+      if (!t || !*t) return kNoCell;
+      std::string digits;
+      for (; *t && (*t == u'-' || (*t >= u'0' && *t <= u'9')); ++t) digits.push_back(char(*t));
+      return digits.empty() ? kNoCell : int32_t(std::strtol(digits.c_str(), nullptr, 10));
+    }
+    case kPopup: return qe::held_popup() != qe::platform::kNoMenu ? 1 : 0;
+    case kSelected: {
+      // Lines without the icon start with a tab.
+      const qe::obj_rec* o = editor_object(kPlainTable);
+      for (int32_t r = 0; o && r < 10000; ++r) {
+        const char16_t* line = qe::list_get_line(o, r);
+        if (!line) break;
+        if (line[0] != u'\t') return r;
+      }
+      return -1;
+    }
     case kCanvasX: return screen_of(0, true, a(1));
     case kCanvasY: return screen_of(0, false, a(1));
     case kShown: {
@@ -208,10 +238,30 @@ class VecEditChartX : public qe::test::XProbeClient {
   // A rectangle whose line thickness runs 10 to 40 over animation "Move"
   // (steps 0..100), opened with the chart of that thickness shown.
   void open() {
-    const std::vector<vector_element> list = {
-        el(kAnimationReference, halves(0, 100), 0, 0, 0, 3), el(kName, payload_text("Move"), 0),
-        el(kPos, 250, -50, 0, 0, 0x80), el(kAnimate, 10, 0, 4, 0, 3),
-        el(kAnimate, 40, 100, 4, 0, 3), el(kRect | kMarked, 350, -150, 3)};
+    start_editor({el(kAnimationReference, halves(0, 100), 0, 0, 0, 3), el(kName, payload_text("Move"), 0),
+                  el(kPos, 250, -50, 0, 0, 0x80), el(kAnimate, 10, 0, 4, 0, 3), el(kAnimate, 40, 100, 4, 0, 3),
+                  el(kRect | kMarked, 350, -150, 3)});
+    if (HasFatalFailure()) return;
+    // Return on the figure's line of the element list selects it.
+    // The pointer away from the canvas: hovering there makes the figure under it current.
+    xdo({"mousemove", "1010", "750"});
+    // Its line is the element's index: the figure starts at 2, behind the definition.
+    queue(kElementList, 2, 13);
+    settle();
+    ASSERT_TRUE(ask(kCode, 0, ask(kCode, 0, -1) - 1) & kMarked) << "the rectangle selected";
+    // Then its line thickness's selector.
+    queue(kThicknessSelector);
+    ASSERT_TRUE(qe::test::poll_for([] { return ask(kRows) == 2; }))
+        << "table rows " << ask(kRows) << ", chart elements " << ask(kCode, kChartObject, -1) << ", shown " << ask(kShown, 2) << ask(kShown, kChartObject) << ask(kShown, 77) << "\n"
+        << qe::test::slurp(dir_.file("log.txt"));
+    // Pressed only once the chart and its dots are drawn on the shown page.
+    ASSERT_TRUE(qe::test::poll_for([] { return ask(kShown, kChartObject) == 1 && ask(kDots) == 2 && ask(kDotX, 1) >= 0; }))
+        << "chart shown " << ask(kShown, kChartObject) << ", dots " << ask(kDots) << ", dot x " << ask(kDotX, 1)
+        << ", panel page " << ask(kSliderAt, kPanelPages);
+    settle();
+  }
+  // The editor on a file of these elements, its canvas on the screen.
+  void start_editor(const std::vector<vector_element>& list) {
     vector_object* o = new_object_header(400, 300);
     o->flags = kFixedSize;
     o->lists[0].elements = vecedit_alloc_elements(static_cast<int>(list.size()));
@@ -230,22 +280,6 @@ class VecEditChartX : public qe::test::XProbeClient {
         dir_.file("log.txt"));
     ASSERT_GT(editor_, 0);
     ASSERT_TRUE(qe::test::poll_for([&] { return ask(kCanvasX, 0) >= 0; })) << qe::test::slurp(dir_.file("log.txt"));
-    settle();
-    if (HasFatalFailure()) return;
-    // Return on the figure's line of the element list selects it.
-    // The pointer away from the canvas: hovering there makes the figure under it current.
-    xdo({"mousemove", "1010", "750"});
-    // Its line is the element's index: the figure starts at 2, behind the definition.
-    queue(kElementList, 2, 13);
-    settle();
-    ASSERT_TRUE(ask(kCode, 0, ask(kCode, 0, -1) - 1) & kMarked) << "the rectangle selected";
-    // Then its line thickness's selector.
-    queue(kThicknessSelector);
-    ASSERT_TRUE(qe::test::poll_for([] { return ask(kRows) == 2; }))
-        << "table rows " << ask(kRows) << ", chart elements " << ask(kCode, kChartObject, -1) << ", shown " << ask(kShown, 2) << ask(kShown, kChartObject) << ask(kShown, 77) << "\n"
-        << qe::test::slurp(dir_.file("log.txt"));
-    // Pressed only once the chart and its dots are drawn on the shown page.
-    ASSERT_TRUE(qe::test::poll_for([] { return ask(kShown, kChartObject) == 1 && ask(kDots) == 2 && ask(kDotX, 1) >= 0; }));
     settle();
   }
   static std::vector<Point> points() {
@@ -290,10 +324,13 @@ class VecEditChartX : public qe::test::XProbeClient {
   pid_t editor_ = -1;
 };
 
-// Disabled until the thickness selector, queued to the running editor with
-// its rectangle selected from the element list, binds the chart: the chart
-// keeps only the form's own elements, the value table stays empty and the
-// panel's Back button stays hidden.
+// Disabled while the chart stays off the screen: the property is bound (the
+// table holds both points, the panel register shows page 10), but once that
+// page is shown its objects (118, 120, 124) stand at the register's origin
+// added to their place (x 2036 for the form's 1022, y 200 further down),
+// while page 0's objects stay where the form puts them; the server then
+// reports the chart not visible and its dots map outside the Xvfb. The
+// canvas slide is kept with them until it is run on a screen that shows it.
 
 // The ends hold the animation's first and last step: dragged up, either
 // takes a new value and keeps its step.
@@ -328,9 +365,12 @@ TEST_F(VecEditChartX, DISABLED_APressWithoutMovementChangesNothing) {
   if (IsSkipped() || HasFatalFailure()) return;
   ASSERT_EQ(ask(kHandle, kUndoItem) & 1, 0) << "nothing to undo after opening";
   const std::vector<Point> before = points();
+  ASSERT_EQ(ask(kSelected), 0);
   xdo({"mousemove", dot(kDotX, 1), dot(kDotY, 1)});
   xdo({"mousedown", "1"});
-  settle();
+  // The editor works the press until the button is up: it shows by the last
+  // point's row taking the selection.
+  ASSERT_TRUE(qe::test::poll_for([] { return ask(kSelected) == 1; })) << qe::test::slurp(dir_.file("log.txt"));
   xdo({"mouseup", "1"});
   settle();
   EXPECT_EQ(points(), before) << dump(points());
@@ -345,6 +385,7 @@ TEST_F(VecEditChartX, DISABLED_InsertFromTheMenuAddsAPointOnTheCurve) {
   const int x = (ask(kDotX, 0) + ask(kDotX, 1)) / 2, y = (ask(kDotY, 0) + ask(kDotY, 1)) / 2;
   xdo({"mousemove", std::to_string(x), std::to_string(y)});
   xdo({"click", "3"});
+  ASSERT_TRUE(qe::test::poll_for([] { return ask(kPopup) == 1; })) << qe::test::slurp(dir_.file("log.txt"));
   // The menu opens at the pointer: its first entry lies just below it.
   xdo({"mousemove", std::to_string(x + 20), std::to_string(y + 8)});
   xdo({"click", "1"});
@@ -356,6 +397,29 @@ TEST_F(VecEditChartX, DISABLED_InsertFromTheMenuAddsAPointOnTheCurve) {
   // On the line from (0, 10) to (100, 40), to within a pixel's worth.
   EXPECT_NEAR(l[1].value, 10 + 30 * l[1].step / 100, 2);
   EXPECT_TRUE(qe::test::poll_for([] { return ask(kDots) == 3; })) << "the chart shows the new dot";
+}
+
+// A horizontal animation "Slide" (number 5: values 0..100 across canvas x
+// 100..300) dragged on the canvas in the test mode: the server reports the
+// new value (-89) and the animation's row shows it in its slider and text.
+TEST_F(VecEditChartX, DISABLED_ASlideOnTheCanvasMovesItsRow) {
+  start_editor({el(kAnimationReference, halves(0, 100), 0, 0, 0x02, 5),
+                el(kName, payload_text("Slide"), halves(100, 300)), el(kAnimateMode, halves(0, 100), halves(101, 0), 3),
+                el(kPos, 150, -100), el(kRect, 250, -200, 3)});
+  if (IsSkipped() || HasFatalFailure()) return;
+  queue(kTestMode);
+  ASSERT_TRUE(qe::test::poll_for([] { return ask(kShown, kRowSlider) == 1; })) << qe::test::slurp(dir_.file("log.txt"));
+  settle();
+  ASSERT_EQ(ask(kSliderAt, kRowSlider), 0);
+  // The screen points are asked before the press: a held drag serves no client.
+  const std::string y = std::to_string(ask(kCanvasY, -150));
+  const std::string from = std::to_string(ask(kCanvasX, 100)), to = std::to_string(ask(kCanvasX, 200));
+  xdo({"mousemove", from, y});
+  xdo({"mousedown", "1"});
+  xdo({"mousemove", to, y});
+  xdo({"mouseup", "1"});
+  EXPECT_TRUE(qe::test::poll_for([] { return ask(kSliderAt, kRowSlider) == 50; })) << ask(kSliderAt, kRowSlider);
+  EXPECT_TRUE(qe::test::poll_for([] { return ask(kNumber, kRowValue) == 50; })) << ask(kNumber, kRowValue);
 }
 
 }  // namespace
