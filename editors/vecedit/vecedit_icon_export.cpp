@@ -62,13 +62,16 @@ void render(vector_object* o, const IconSize& size, Image& out) {
   void* bmp = vecedit_render_bitmap(kIconTree, size.target, o, size.side, size.side, &got, 32);
   if (!bmp) return;
   long wide = 0;
-  out.take(vecedit_bitmap_32(bmp, got, &wide), wide);
+  void* image = vecedit_bitmap_32(bmp, got, &wide);
+  out.take(image, wide);
   qe_free(bmp);
 }
 
 void reduce(const Image& from, int factor, Image& out) {
   long got = 0;
-  if (from.bmp) out.take(vecedit_reduce_bitmap(from.bmp, from.size, factor, &got), got);
+  if (!from.bmp) return;
+  void* image = vecedit_reduce_bitmap(from.bmp, from.size, factor, &got);
+  out.take(image, got);
 }
 
 void show(int object, const Image& image) {

@@ -174,7 +174,9 @@ void* vecedit_render_bitmap(int tree, int object, vector_object* vo, int width, 
     array[i++].value2 = bg->size;
   }
   if (listed) std::memcpy(array + i, vo->lists[0].elements, static_cast<size_t>(listed) * sizeof(vector_element));
-  qe_set_g_obj(tree, object, array, n);
+  // An empty list would leave the previous drawing in the object.
+  if (n > 0) qe_set_g_obj(tree, object, array, n);
+  else qe_clr_g_obj(tree, object);
   if (picture) qe_vector_handle_remove(array[2].value1);
   qe_free(array);
   const bool none = colour == -1 || colour == 254;

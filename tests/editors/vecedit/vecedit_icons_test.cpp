@@ -156,10 +156,12 @@ TEST(VecEditReduce, WhatCannotBeReducedGivesNothing) {
 // The pixels of a PNG as a 32-bit BMP's, rows bottom first.
 Bytes png_pixels(const uint8_t* png, size_t n) {
   long size = 0;
-  const Bytes bmp_bytes = take(qe_convert_png_to_bmp(png, static_cast<long>(n), &size, 0), size);
+  void* decoded = qe_convert_png_to_bmp(png, static_cast<long>(n), &size, 0);
+  const Bytes bmp_bytes = take(decoded, size);
   if (bmp_bytes.size() < 54) return {};
   long wide = 0;
-  Bytes b32 = take(vecedit_bitmap_32(bmp_bytes.data(), static_cast<long>(bmp_bytes.size()), &wide), wide);
+  void* block = vecedit_bitmap_32(bmp_bytes.data(), static_cast<long>(bmp_bytes.size()), &wide);
+  Bytes b32 = take(block, wide);
   if (b32.size() < 54) return {};
   return Bytes(b32.begin() + get(&b32[10], 4), b32.end());
 }
@@ -201,7 +203,8 @@ TEST(VecEditIconEntries, KindBySizeAndDepth) {
     if (c.png) {
       EXPECT_EQ(std::string(d + 1, d + 4), "PNG");
       long wide = 0;
-      const Bytes b32 = take(vecedit_bitmap_32(c.b.data(), static_cast<long>(c.b.size()), &wide), wide);
+      void* block = vecedit_bitmap_32(c.b.data(), static_cast<long>(c.b.size()), &wide);
+      const Bytes b32 = take(block, wide);
       ASSERT_GT(b32.size(), 54u);
       EXPECT_EQ(png_pixels(d, size_t(got)), Bytes(b32.begin() + 54, b32.end()));
       continue;
