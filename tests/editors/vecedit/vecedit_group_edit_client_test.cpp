@@ -119,6 +119,7 @@ class VecEditGroupEdit : public ::testing::Test {
     ASSERT_GE(qe_set_obj_desc(0, -1, &d), 0);
   }
   void TearDown() override {
+    for (vector_object* o : objects_) qe_vector_object_free(o);
     setenv("PATH", saved_path_.c_str(), 1);
     clear_undo(undo_stack());
     clear_undo(redo_stack());
@@ -153,7 +154,22 @@ class VecEditGroupEdit : public ::testing::Test {
     qe_vector_object_free(o);
     return path;
   }
-  std::string work_file() const { return user_ + "/temp" + std::to_string(getpid()) + ".qvo"; }
+  // The document the export writes the group's file from.
+  void with_object(List& l) {
+    vector_object* o = new_object_header(1000, 1000);
+    o->flags = kFixedSize;
+    objects_.push_back(o);
+    l.s.object = o;
+  }
+  // The library's user directory (USER_PATH with the user and the display).
+  static std::string user_dir() {
+    qe_wchar user[QE_USER_PATH_BUFFER] = {};
+    qe_get_sarvint9_user_pathW(user);
+    std::string out;
+    for (const qe_wchar* p = user; *p; ++p) out += char(*p);
+    return out;
+  }
+  std::string work_file() const { return user_dir() + "/temp" + std::to_string(getpid()) + ".qvo"; }
   std::vector<std::string> args() {
     std::vector<std::string> l = qe::test::read_lines(dir_.file("args"));
     std::remove(dir_.file("args").c_str());
@@ -183,6 +199,7 @@ class VecEditGroupEdit : public ::testing::Test {
 
   qe::test::TempDir dir_;
   std::string user_, saved_path_;
+  std::vector<vector_object*> objects_;
   std::unique_ptr<qe::test::ServerGuard> server_;
 };
 
@@ -198,11 +215,12 @@ int run_entry_b(List& list) {
 TEST_F(VecEditGroupEdit, KeptFileGivesBackTheGroup) {
   use_recording_editor();
   List list(group_list());
+  with_object(list);
   list.s.current = 0;
   const std::vector<vector_element> before = list.elements();
   const std::string before_text = dump(list);
   // What the group export writes, for comparison.
-  const std::string check = user_ + "/tempcheck.qvo";
+  const std::string check = user_dir() + "/tempcheck.qvo";
   ASSERT_GT(vecedit_export_group(list.s, std::u16string(check.begin(), check.end()).c_str()), 0);
 
   ASSERT_EQ(run_entry_b(list), 0);
@@ -223,6 +241,7 @@ TEST_F(VecEditGroupEdit, RewrittenFileReplacesTheMembers) {
   use_recording_editor();
   setenv("QE_TEST_GROUP_SOURCE", replacement("new.qvo", 0x10000100).c_str(), 1);
   List list(group_list());
+  with_object(list);
   list.s.current = 0;
   ASSERT_EQ(edit_group_in_new_editor(list.s), 1);
   EXPECT_EQ(args(), expected_args());
@@ -244,6 +263,7 @@ TEST_F(VecEditGroupEdit, NothingHappensWithoutAGroupOrAReadableResult) {
   // A current element that is no group start.
   {
     List list(group_list());
+    with_object(list);
     list.s.current = 6;
     EXPECT_EQ(edit_group_in_new_editor(list.s), 0);
     EXPECT_FALSE(std::filesystem::exists(dir_.file("args")));
@@ -254,6 +274,7 @@ TEST_F(VecEditGroupEdit, NothingHappensWithoutAGroupOrAReadableResult) {
   // The second editor wrote a file without the work-file flag.
   setenv("QE_TEST_GROUP_SOURCE", replacement("foreign.qvo", 0x100).c_str(), 1);
   List list(group_list());
+  with_object(list);
   list.s.current = 0;
   const std::vector<vector_element> before = list.elements();
   EXPECT_EQ(edit_group_in_new_editor(list.s), 0);
@@ -278,8 +299,8 @@ TEST_F(VecEditGroupEdit, UserDirectoriesWithBlanksAndLongNames) {
     SCOPED_TRACE(user.size());
     std::filesystem::create_directories(user);
     setenv("USER_PATH", user.c_str(), 1);
-    user_ = user;
     List list(group_list());
+    with_object(list);
     list.s.current = 0;
     EXPECT_EQ(edit_group_in_new_editor(list.s), 1);
     EXPECT_EQ(args(), expected_args());
@@ -295,9 +316,10 @@ TEST_F(VecEditGroupEdit, RealSecondInstanceOpensBesideAndQuits) {
   const pid_t watcher = qe::test::spawn_child("second_instance_watcher", {"172", "58"});
   ASSERT_GT(watcher, 0);
   List list(group_list());
+  with_object(list);
   list.s.current = 0;
   const std::vector<vector_element> before = list.elements();
-  const std::string check = user_ + "/tempcheck.qvo";
+  const std::string check = user_dir() + "/tempcheck.qvo";
   ASSERT_GT(vecedit_export_group(list.s, std::u16string(check.begin(), check.end()).c_str()), 0);
   EXPECT_EQ(edit_group_in_new_editor(list.s), 1);
   EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(watcher, 60000)), 0);
