@@ -7,11 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "editors/vecedit/standin_vecedit.h"
+#include "editors/vecedit/vecedit_anim_panel.h"
 #include "editors/vecedit/vecedit_edit.h"
 #include "editors/vecedit/vecedit_figures.h"
 #include "editors/vecedit/vecedit_geometry.h"
 #include "editors/vecedit/vecedit_ops.h"
+#include "editors/vecedit/vecedit_panels.h"
 #include "editors/vecedit/vecedit_payload.h"
 #include "editors/vecedit/vecedit_send.h"
 #include "editors/vecedit/vecedit_templates.h"

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "editors/vecedit/standin_vecedit.h"
 #include "editors/vecedit/vecedit_canvas.h"
 #include "editors/vecedit/vecedit_edit.h"
 #include "editors/vecedit/vecedit_ops.h"

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "editors/vecedit/standin_vecedit.h"
 #include "editors/vecedit/vecedit_figures.h"
 #include "editors/vecedit/vecedit_geometry.h"
 #include "editors/vecedit/vecedit_canvas.h"
 #include "editors/vecedit/vecedit_ops.h"
+#include "editors/vecedit/vecedit_panels.h"
 #include "editors/vecedit/vecedit_payload.h"
 #include "editors/vecedit/vecedit_scale.h"
 #include "editors/vecedit/vecedit_send.h"

@@ -5,13 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "editors/vecedit/standin_vecedit.h"
 #include "editors/vecedit/vecedit_canvas.h"
 #include "editors/vecedit/vecedit_edit.h"
+#include "editors/vecedit/vecedit_icons.h"
 #include "editors/vecedit/vecedit_ops.h"
 #include "editors/vecedit/vecedit_geometry.h"
 #include "editors/vecedit/vecedit_payload.h"
 #include "editors/vecedit/vecedit_render.h"
+#include "editors/vecedit/vecedit_selectors.h"
 #include "editors/vecedit/vecedit_send.h"
 #include "editors/vecedit/vecedit_undo.h"
 #include "editors/vecedit/vecedit_view.h"
@@ -139,7 +140,8 @@ bool load_picture(vecedit_state& state, vector_object* o, const char16_t* name) 
   const std::string data = read_whole(name);
   if (data.empty()) return false;
   if (type == QE_IMAGE_ICON_FILE)
-    file_state().icon_info = vecedit_icon_sizes(reinterpret_cast<const uint8_t*>(data.data()));
+    file_state().icon_info =
+        vecedit_icon_sizes(reinterpret_cast<const uint8_t*>(data.data()), static_cast<long>(data.size()));
   long size = 0;
   void* bmp = picture_as_bmp(data, type, &size);
   BitmapSize dims{};
@@ -356,6 +358,7 @@ int vecedit_open(vecedit_state& state, const char16_t* given, int flags) {
   }
   if (!cancelled) {
     vector_object* o = nullptr;
+    int read_elements = -1;  // of a vector object read from the file
     if (work.empty()) {
       o = state.object;
     } else if ((o = qe_vector_object_getW(work.c_str()))) {
@@ -368,6 +371,7 @@ int vecedit_open(vecedit_state& state, const char16_t* given, int flags) {
       vecedit_free_document(state);
       take_list(state, o);
       vecedit_drop_repeated_elements(state);
+      read_elements = state.count;
       if (fs.suspended && !vecedit_is_work_file(work.c_str())) {
         fs.permanent = work;
         qe_menu_memory_objW(4, work.data(), -1, -1, -1);
@@ -380,7 +384,17 @@ int vecedit_open(vecedit_state& state, const char16_t* given, int flags) {
     }
     if (o) {
       ensure_records(o);
-      if (o->lists[0].count == 0 && !work.empty() && load_picture(state, o, work.c_str())) vector_flag = 0;
+      // An icon file that carries a vector object with elements opens as that
+      // object; its sizes are still taken from the file.
+      const bool no_elements = read_elements >= 0 ? read_elements == 0 : o->lists[0].count == 0;
+      if (no_elements && !work.empty() && load_picture(state, o, work.c_str())) {
+        vector_flag = 0;
+      } else if (read_elements > 0 && fs.icon_info == 0 &&
+                 qe_get_bitmap_formatW(work.c_str()) == QE_IMAGE_ICON_FILE) {
+        const std::string data = read_whole(work.c_str());
+        const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+        fs.icon_info = vecedit_icon_sizes(bytes, static_cast<long>(data.size()));
+      }
       state.object = o;
       vecedit_save_animation_values(state.elements, state.count);
       result = 1;

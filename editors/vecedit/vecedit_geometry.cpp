@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "editors/vecedit/standin_vecedit.h"
 #include "editors/vecedit/vecedit_canvas.h"
 #include "editors/vecedit/vecedit_edit.h"
 #include "editors/vecedit/vecedit_ops.h"

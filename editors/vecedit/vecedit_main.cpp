@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "editors/vecedit/standin_vecedit.h"
+#include "editors/vecedit/vecedit_anim_dialog.h"
 #include "editors/vecedit/vecedit_list_view.h"
 #include "editors/vecedit/vecedit_canvas.h"
 #include "editors/vecedit/vecedit_edit.h"
@@ -13,11 +13,14 @@
 #include "editors/vecedit/vecedit_figures.h"
 #include "editors/vecedit/vecedit_file.h"
 #include "editors/vecedit/vecedit_menu.h"
+#include "editors/vecedit/vecedit_panels.h"
+#include "editors/vecedit/vecedit_selectors.h"
 #include "editors/vecedit/vecedit_templates.h"
 #include "editors/vecedit/vecedit_render.h"
 #include "editors/vecedit/vecedit_rows.h"
 #include "editors/vecedit/vecedit_send.h"
 #include "editors/vecedit/vecedit_undo.h"
+#include "editors/vecedit/vecedit_value_table.h"
 #include "editors/vecedit/vecedit_view.h"
 #include "editors/vecedit/vecedit_window.h"
 #include "library/Sarvint9.h"

@@ -4,16 +4,18 @@
 #include <cstring>
 #include <vector>
 
-#include "editors/vecedit/standin_vecedit.h"
 #include "editors/vecedit/vecedit_canvas.h"
 #include "editors/vecedit/vecedit_edit.h"
 #include "editors/vecedit/vecedit_figures.h"
 #include "editors/vecedit/vecedit_file.h"
+#include "editors/vecedit/vecedit_group_edit.h"
 #include "editors/vecedit/vecedit_menu.h"
 #include "editors/vecedit/vecedit_ops.h"
+#include "editors/vecedit/vecedit_panels.h"
 #include "editors/vecedit/vecedit_send.h"
 #include "editors/vecedit/vecedit_templates.h"
 #include "editors/vecedit/vecedit_undo.h"
+#include "editors/vecedit/vecedit_value_table.h"
 #include "editors/vecedit/vecedit_window.h"
 #include "library/Sarvint9.h"
 #include "library/objects/object_desc.h"

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "editors/vecedit/standin_vecedit.h"
+#include "editors/vecedit/vecedit_anim_panel.h"
+#include "editors/vecedit/vecedit_animation.h"
 #include "editors/vecedit/vecedit_canvas.h"
 #include "editors/vecedit/vecedit_edit.h"
 #include "editors/vecedit/vecedit_figures.h"
 #include "editors/vecedit/vecedit_file.h"
 #include "editors/vecedit/vecedit_geometry.h"
+#include "editors/vecedit/vecedit_panels.h"
 #include "editors/vecedit/vecedit_payload.h"
 #include "editors/vecedit/vecedit_rows.h"
 #include "editors/vecedit/vecedit_send.h"

@@ -68,6 +68,70 @@ void* vecedit_crop_bitmap(const void* bmp, long bmp_size, int width, int height,
   return out;
 }
 
+void* vecedit_bitmap_32(const void* bmp, long bmp_size, long* size) {
+  BitmapSize src{};
+  if (!bmp_dimensions(bmp, bmp_size, &src)) return nullptr;
+  Headers h{};
+  read_headers(bmp, bmp_size, h);
+  const int bits = h.info.bit_count;
+  if (bits != 24 && bits != 32) return nullptr;
+  const long header = h.file.offset, src_line = qe_calculate_bytesperline(src.width, bits);
+  const long image = 4L * src.width * src.height;
+  auto* out = static_cast<uint8_t*>(qe_malloc(header + image));
+  if (!out) return nullptr;
+  std::memcpy(out, bmp, static_cast<size_t>(header));
+  const auto* from = static_cast<const uint8_t*>(bmp) + header;
+  for (int r = 0; r < src.height; ++r) {
+    const uint8_t* in = from + r * src_line;
+    uint8_t* px = out + header + 4L * src.width * r;
+    if (bits == 32) {
+      std::memcpy(px, in, 4 * static_cast<size_t>(src.width));
+      continue;
+    }
+    for (int x = 0; x < src.width; ++x, in += 3, px += 4) px[0] = in[0], px[1] = in[1], px[2] = in[2], px[3] = 255;
+  }
+  h.info.bit_count = 32, h.info.image_size = static_cast<uint32_t>(image);
+  h.file.size = static_cast<uint32_t>(header + image);
+  std::memcpy(out, &h.file, sizeof h.file);
+  std::memcpy(out + sizeof h.file, &h.info, sizeof h.info);
+  if (size) *size = header + image;
+  return out;
+}
+
+void* vecedit_reduce_bitmap(const void* bmp, long bmp_size, int factor, long* size) {
+  if (factor != 2 && factor != 4) return nullptr;
+  long wide_size = 0;
+  auto* wide = static_cast<uint8_t*>(vecedit_bitmap_32(bmp, bmp_size, &wide_size));
+  if (!wide) return nullptr;
+  Headers h{};
+  read_headers(wide, wide_size, h);
+  const int sw = h.info.width, w = sw / factor, rows = h.info.height / factor;
+  const long header = h.file.offset, image = 4L * w * rows;
+  auto* out = w > 0 && rows > 0 ? static_cast<uint8_t*>(qe_malloc(header + image)) : nullptr;
+  if (!out) {
+    qe_free(wide);
+    return nullptr;
+  }
+  std::memcpy(out, wide, static_cast<size_t>(header));
+  const uint8_t* src = wide + header;
+  const int shift = factor == 2 ? 2 : 4;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < w; ++c)
+      for (int ch = 0; ch < 4; ++ch) {
+        unsigned sum = 0;
+        for (int dy = 0; dy < factor; ++dy)
+          for (int dx = 0; dx < factor; ++dx) sum += src[4L * ((r * factor + dy) * sw + c * factor + dx) + ch];
+        out[header + 4L * (r * w + c) + ch] = static_cast<uint8_t>(sum >> shift);
+      }
+  qe_free(wide);
+  h.info.width = w, h.info.height = rows, h.info.image_size = static_cast<uint32_t>(image);
+  h.file.size = static_cast<uint32_t>(header + image);
+  std::memcpy(out, &h.file, sizeof h.file);
+  std::memcpy(out + sizeof h.file, &h.info, sizeof h.info);
+  if (size) *size = header + image;
+  return out;
+}
+
 void* vecedit_render_bitmap(int tree, int object, vector_object* vo, int width, int height, long* size, int depth) {
   if (!vo || width <= 0 || height <= 0) return nullptr;
   const vector_background* bg = vo->background;
@@ -110,7 +174,9 @@ void* vecedit_render_bitmap(int tree, int object, vector_object* vo, int width, 
     array[i++].value2 = bg->size;
   }
   if (listed) std::memcpy(array + i, vo->lists[0].elements, static_cast<size_t>(listed) * sizeof(vector_element));
-  qe_set_g_obj(tree, object, array, n);
+  // An empty list would leave the previous drawing in the object.
+  if (n > 0) qe_set_g_obj(tree, object, array, n);
+  else qe_clr_g_obj(tree, object);
   if (picture) qe_vector_handle_remove(array[2].value1);
   qe_free(array);
   const bool none = colour == -1 || colour == 254;

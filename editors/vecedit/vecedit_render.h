@@ -20,5 +20,12 @@ void* vecedit_crop_bitmap(const void* bmp, long bmp_size, int width, int height,
 // Width, height and file size of an uncompressed BMP whose rows lie within
 // its size; false otherwise.
 bool bmp_dimensions(const void* bmp, long bmp_size, BitmapSize* dims);
+// A 32-bit copy of a 24- or 32-bit BMP (24-bit pixels get alpha 255); null
+// for other depths and bad headers.
+void* vecedit_bitmap_32(const void* bmp, long bmp_size, long* size);
+// A 32-bit BMP reduced by 2 or 4: each pixel the channel averages, rounded
+// down, of its factor x factor block. 24-bit images are made 32-bit first;
+// null for other depths, factors and bad headers.
+void* vecedit_reduce_bitmap(const void* bmp, long bmp_size, int factor, long* size);
 
 }  // namespace qe::vecedit

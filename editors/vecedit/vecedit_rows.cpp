@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "editors/vecedit/standin_vecedit.h"
+#include "editors/vecedit/vecedit_anim_dialog.h"
+#include "editors/vecedit/vecedit_animation.h"
 #include "editors/vecedit/vecedit_canvas.h"
 #include "editors/vecedit/vecedit_edit.h"
 #include "editors/vecedit/vecedit_ops.h"

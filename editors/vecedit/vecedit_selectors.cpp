@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "editors/vecedit/standin_vecedit.h"
 #include "editors/vecedit/vecedit_anim_panel.h"
 #include "editors/vecedit/vecedit_panels.h"
 #include "editors/vecedit/vecedit_scale.h"

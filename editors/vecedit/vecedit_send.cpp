@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editors/vecedit/standin_vecedit.h"
 #include "editors/vecedit/vecedit_list_view.h"
 #include "editors/vecedit/vecedit_canvas.h"
 #include "editors/vecedit/vecedit_edit.h"

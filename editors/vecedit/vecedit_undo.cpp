@@ -2,12 +2,13 @@
 
 #include <cstring>
 
-#include "editors/vecedit/standin_vecedit.h"
 #include "editors/vecedit/vecedit_canvas.h"
 #include "editors/vecedit/vecedit_edit.h"
 #include "editors/vecedit/vecedit_ops.h"
 #include "editors/vecedit/vecedit_figures.h"
+#include "editors/vecedit/vecedit_panels.h"
 #include "editors/vecedit/vecedit_payload.h"
+#include "editors/vecedit/vecedit_send.h"
 #include "library/core/heap.h"
 #include "library/objects/objects.h"
 

@@ -4,10 +4,10 @@
 #include <array>
 #include <cstdlib>
 
-#include "editors/vecedit/standin_vecedit.h"
 #include "editors/vecedit/vecedit_canvas.h"
 #include "editors/vecedit/vecedit_edit.h"
 #include "editors/vecedit/vecedit_ops.h"
+#include "editors/vecedit/vecedit_send.h"
 #include "editors/vecedit/vecedit_templates.h"
 #include "editors/vecedit/vecedit_undo.h"
 #include "form_headers/QeVecEdit.h"

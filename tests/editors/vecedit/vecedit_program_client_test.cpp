@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editors/vecedit/vecedit_file.h"
+#include "editors/vecedit/vecedit_icons.h"
 #include "library/Sarvint9.h"
 #include "library/objects/object_desc.h"
 #include "library/objects/windows.h"
@@ -374,6 +375,53 @@ TEST_F(VecEditProgram, AnIconFileSizesTheWindowForTheIcon) {
     EXPECT_EQ(place[2] - small[2], c.zoomed - 160);
     EXPECT_EQ(place[3] - small[3], c.zoomed - 160);
   }
+}
+
+// An icon file that carries the fixture's object beside a 256- and a 48-pixel
+// picture: Save runs the export dialog with those sizes preset, and OK
+// writes them again with the object.
+TEST_F(VecEditProgram, SavingAnIconRunsTheExportDialog) {
+  // The entries are made here, without the editor's form: its calls only note failures.
+  qe_error_action(QE_ERROR_NOTE, nullptr);
+  const std::string qvo = fixture(dir_.file("drawing.qvo"));
+  vector_object* o = qe_vector_object_getW(std::u16string(qvo.begin(), qvo.end()).c_str());
+  ASSERT_NE(o, nullptr);
+  std::vector<qe_icon_entry> entries(3);
+  std::vector<uint8_t> data;
+  uint32_t offset = 6 + 3 * 16;
+  for (int i = 0; i < 2; ++i) {
+    const int side = i == 0 ? 256 : 48;
+    std::vector<uint8_t> bmp(54 + 4 * side * side, 0x80);
+    const int32_t header[] = {54 + 4 * side * side, 0, 54, 40, side, side};
+    std::memcpy(bmp.data() + 2, header, sizeof header);
+    bmp[0] = 'B', bmp[1] = 'M', bmp[26] = 1, bmp[27] = 0, bmp[28] = 32, bmp[29] = 0;
+    std::memset(bmp.data() + 30, 0, 24);
+    offset += uint32_t(vecedit_icon_entry(data, &entries[i], bmp.data(), long(bmp.size()), offset));
+  }
+  ASSERT_GT(vecedit_vector_icon_entry(data, &entries[2], o, offset), 0);
+  qe_vector_object_free(o);
+  const std::string icon = dir_.file("drawing.ico");
+  ASSERT_TRUE(qe::test::write_file(icon, icon_file_bytes(entries, data)));
+
+  start({icon});
+  main_place();
+  send(6);
+  ASSERT_GE(open_dialog(), 0);
+  send(809);
+  ASSERT_TRUE(qe::test::poll_for([&] { return !dialog_open(main_window_); }, 30s))
+      << qe::test::slurp(dir_.file("log.txt"));
+  send(9);
+  EXPECT_EQ(ended(), 0) << qe::test::slurp(dir_.file("log.txt"));
+  const std::vector<unsigned char> written = qe::test::read_file(icon);
+  ASSERT_GT(written.size(), 6u + 3 * 16);
+  EXPECT_EQ(written[4], 3);
+  EXPECT_EQ(written[6], 0) << "256 pixels";
+  EXPECT_EQ(written[6 + 16], 48);
+  EXPECT_EQ(vecedit_icon_sizes(written.data(), long(written.size())), 0x308);
+  vector_object* back = qe_vector_object_getW(std::u16string(icon.begin(), icon.end()).c_str());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->lists[0].count, 2);
+  qe_vector_object_free(back);
 }
 
 TEST_F(VecEditProgram, WithoutItsFormTheProgramSaysSoAndEnds) {

@@ -6,8 +6,8 @@
 #include <array>
 #include <string>
 
-#include "editors/vecedit/standin_vecedit.h"
 #include "editors/vecedit/vecedit_payload.h"
+#include "editors/vecedit/vecedit_send.h"
 #include "editors/vecedit/vecedit_templates.h"
 #include "library/core/heap.h"
 #include "library/images/bitmap.h"

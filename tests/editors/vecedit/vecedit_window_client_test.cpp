@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "editors/vecedit/standin_vecedit.h"
 #include "editors/vecedit/vecedit_send.h"
 #include "editors/vecedit/vecedit_undo.h"
 #include "editors/vecedit/vecedit_window.h"
