@@ -311,6 +311,9 @@ int update_line_junctions(int tree, int object, Object* line) {
     write(tree, o);
   }
   qe_free(list);
+  // Written while no refresh was wanted: the lines are drawn anew in one go,
+  // else the screen keeps a moved line where it was.
+  qe_diff_draw(tree);
   // The caller's copy follows what the server now holds.
   Object now{};
   if (qe_get_obj_desc(tree, object, &now) >= 0) *line = now;

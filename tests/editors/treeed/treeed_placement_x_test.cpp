@@ -1,13 +1,16 @@
 // Pool pictures on a real screen: an Xvfb of the test's own with the server
 // on it. The palette's page shows each bitmap-pool entry, and a pool picture
 // placed into the edited window follows the pointer until a click drops it;
-// the server's screen copy shows both.
+// the server's screen copy shows both. The whole way runs in the real window
+// editor too: the palette from the canvas's context menu, a picture clicked
+// on its page and dropped with the pointer.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,11 +21,15 @@
 #include "editors/treeed/treeed_picture.h"
 #include "editors/treeed/treeed_state.h"
 #include "library/connection/connect.h"
+#include "library/core/heap.h"
 #include "library/core/modules.h"
+#include "library/events/events.h"
 #include "library/images/bitmap.h"
+#include "library/objects/dialogs.h"
 #include "library/objects/objects.h"
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
+#include "tests/editors/treeed/x_designer.h"
 #include "tests/editors/vecedit/bmp24.h"
 #include "tests/support/bmp_copy.h"
 #include "tests/support/child.h"
@@ -33,6 +40,7 @@
 using namespace qe::test;
 using namespace qe::treeed;
 using qe::Object;
+namespace xd = qe::treeed::test;
 
 namespace {
 
@@ -139,6 +147,155 @@ QE_CHILD(placement_x_client) {
   return 0;
 }
 
+std::pair<int, int> pointer();
+
+// Whether a window of the tree is shown.
+bool tree_shown(int tree) {
+  int count = 0;
+  qe_window_stack_ext_rec* stack = qe_get_window_stack_ext(0, &count);
+  bool found = false;
+  for (int i = 0; stack && i < count; ++i) found = found || stack[i].word[5] == tree;
+  qe_free(stack);
+  return found;
+}
+
+constexpr int kPaletteTree = 38, kMarker = 7, kBitmapType = 33;
+constexpr int kSafetyMs = 180000;  // a net only: every step waits for the one before
+
+// The steps of the user at the real editor, in order.
+enum class Step { Start, Menu, Palette, Picture, Carry, Dropped, Closing };
+
+// argv: result folder. The designer of a window whose resource holds two
+// pool pictures; the user opens the palette from the canvas's context menu
+// (its first entry), turns to the pictures' page with the keys, clicks the
+// first picture and drops it with the pointer. Writes "<checks that held>
+// <report>"; the exit code names a step that could not be taken.
+QE_CHILD(palette_menu_designer) {
+  static char name[] = "QeResEd";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 40;
+  const std::string copy = std::string(argv[0]) + "/screen.bmp";
+  const int rsc = qe_rs_creat_sharedA("designer_palette");
+  const int tree = qe_obj_insert(-1, kWindowRecord, 0, -1, 0, -1, -1);
+  // Object 0 first: the server names 0 also when the pointer hits no object.
+  const int corner = qe_obj_insert(tree, 1, 0, -1, 0, -1, -1);
+  const int marker = qe_obj_insert(tree, 1, 0, kMarker, 0, -1, -1);
+  Object w{}, c{}, m{};
+  if (qe_get_obj_desc(tree, -1, &w) < 0 || qe_get_obj_desc(tree, corner, &c) < 0 ||
+      qe_get_obj_desc(tree, marker, &m) < 0)
+    return 41;
+  w.x = 80, w.y = 120, w.width = 560, w.height = 420, w.structur = 0;
+  qe_set_obj_desc(tree, -1, &w);
+  c.x = 540, c.y = -410, c.width = 10, c.height = 10;
+  qe_set_obj_desc(tree, corner, &c);
+  m.x = 20, m.y = -30, m.width = 40, m.height = 20, m.handle |= 0x9;
+  qe_set_obj_desc(tree, marker, &m);
+  for (int n : {5, 6}) {
+    const std::vector<uint8_t> p = picture(n == 5 ? kFirst : kSecond);
+    if (qe_obj_insert(-4, -4, 0, n, 0, -1, -1) != n) return 42;
+    if (qe_set_bitmap(-4, n, QE_IMAGE_BMP, p.data(), static_cast<long>(p.size())) < 0) return 43;
+  }
+  qe_rs_creat_sharedA("gui_clipboard");
+  qe_rs_creat_sharedA("CutandPaste");
+  qe__rs_change(rsc);
+  const pid_t editor = xd::start_editor({"-pfad=" + std::to_string(rsc), "-b=" + std::to_string(tree), "-d=-99",
+                                         "-typ=0", "-p=" + std::to_string(qe_getpid()), "-l=0"});
+  if (editor <= 0) return 44;
+
+  Step step = Step::Start;
+  int idle = 0, report = -1, status = 0;
+  int click_x = -1, click_y = -1, drop_x = -1, drop_y = -1;
+  std::vector<long> checks;
+  bool ended = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
+  while (!ended && std::chrono::steady_clock::now() < until) {
+    Qe_event ev{};
+    const int code = qe_read_event(&ev);
+    if (code == -1) {
+      ended = waitpid(editor, &status, WNOHANG) == editor;
+      if (ended) break;
+      ++idle;
+      if (step == Step::Menu && tree_shown(kPaletteTree)) {
+        // The palette's page list has the focus: three pages on, the pictures.
+        step = Step::Palette;
+        xd::xdotool({"key", "Right", "sleep", "0.2", "key", "Right", "sleep", "0.2", "key", "Right"});
+      } else if (step == Step::Menu && idle % 100 == 0) {
+        // Until the menu is up: the last entry, then round to the first.
+        xd::xdotool({"key", "Up", "Down", "Return"});
+      } else if (step == Step::Palette && idle % 20 == 0) {
+        const std::array<int, 4> a = screen_box(kFirst, copy);
+        if (a[0] >= 0) {
+          step = Step::Picture;
+          click_x = (a[0] + a[2]) / 2, click_y = (a[1] + a[3]) / 2;
+          xd::xdotool({"mousemove", std::to_string(click_x), std::to_string(click_y), "click", "1"});
+        }
+      } else if (step == Step::Picture && xd::pointer_moved_from(click_x, click_y)) {
+        // The placement window has taken the pointer to its centre: carried
+        // down and right, then dropped.
+        step = Step::Carry;
+        const auto [x, y] = pointer();
+        drop_x = x + kDropX, drop_y = y + kDropY;
+        xd::xdotool({"mousemove", std::to_string(x + kDropX / 2), std::to_string(y + kDropY / 2), "sleep", "0.1",
+                     "mousemove", std::to_string(drop_x), std::to_string(drop_y), "sleep", "0.1", "click", "1"});
+      }
+      poll_pause();
+      continue;
+    }
+    if (code == QE_TASK_MESSAGE && ev.object == 50000) {
+      qe_send_event(editor, 50000);
+    } else if (code == QE_TASK_MESSAGE && ev.object == 30000 && step == Step::Start) {
+      const xd::Spot s = xd::find_object(editor, tree, kMarker);
+      if (s.x < 0) break;
+      step = Step::Menu;
+      idle = 0;
+      // A right click on the empty canvas.
+      xd::xdotool({"mousemove", std::to_string(s.x + 300), std::to_string(s.y + 250), "click", "3"});
+    } else if (code == 9999 && step == Step::Carry) {
+      Object placed{};
+      qe__rs_change(rsc);
+      for (const Object& o : objects_of(tree))
+        if (o.typ == kBitmapType) placed = o;
+      if (placed.typ != kBitmapType) continue;
+      step = Step::Dropped;
+      checks.push_back((placed.attr & 0x892) == 0x892 && placed.color == 254);
+      checks.push_back(placed.width == 200 && placed.height == 100);
+      // The screen shows the picture where the record puts it, and the
+      // record where the pointer dropped it (the placement window's centre,
+      // its objects 2 pixels in).
+      int sw = 0, sh = 0;
+      qe_get_screen_size(&sw, &sh);
+      Object now{};
+      qe_get_obj_desc(tree, -1, &now);
+      const int left = now.x + placed.x, top = sh - (now.y + now.height) - (placed.y + placed.height);
+      std::array<int, 4> at{};
+      const bool shown = poll_for([&] {
+        at = screen_box(kFirst, copy);
+        return at[0] == left && at[1] == top;
+      }, std::chrono::seconds(30));
+      checks.push_back(shown);
+      if (!shown) std::fprintf(stderr, "shown at %d %d, recorded at %d %d\n", at[0], at[1], left, top);
+      checks.push_back(std::abs(left - (drop_x - 205 / 2 + 2)) <= 1 &&
+                       std::abs(top - (drop_y - (105 - 105 / 2) + 2)) <= 1);
+      step = Step::Closing;
+      xd::send_event(editor, -8);
+      xd::send_event(editor, QE_YES_BOX);  // the close question: keep
+    } else if (code >= 10000 && code < 30000) {
+      report = code - tree;
+    }
+  }
+  if (!ended) {
+    kill(editor, SIGKILL);
+    waitpid(editor, &status, 0);
+  }
+  for (int code; (code = qe_check_event()) != -1;)
+    if (code >= 10000 && code < 30000) report = code - tree;
+  std::string out;
+  for (long n : checks) out += std::to_string(n) + " ";
+  write_file(std::string(argv[0]) + "/result", out + "report " + std::to_string(report));
+  qe_deinit_appl();
+  return step == Step::Closing ? 0 : 50 + static_cast<int>(step);
+}
+
 std::pair<int, int> pointer() {
   int x = -1, y = -1;
   std::sscanf(run_output({"xdotool", "getmouselocation"}).c_str(), "x:%d y:%d", &x, &y);
@@ -176,6 +333,17 @@ TEST(TreeEdPlacementX, APoolPictureShowsInThePaletteAndIsDroppedWhereThePointerT
   }
   qe_set_displayname(display.c_str());
   qe_free_shared_memory("qeapi");
+}
+
+TEST(TreeEdPlacementX, APicturePickedInThePaletteOfTheContextMenuLandsWhereDropped) {
+  TempDir dir;
+  bool no_xvfb = false;
+  const int code = xd::run_on_xvfb("treeedpalette", "palette_menu_designer", {dir.path()}, 240000, &no_xvfb);
+  if (no_xvfb) GTEST_SKIP() << "no Xvfb";
+  EXPECT_EQ(code, 0) << "50 + the step reached";
+  const std::vector<unsigned char> bytes = read_file(dir.file("result"));
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "1 1 1 1 report 20000")
+      << "flags and background, size, shown as recorded, dropped at the pointer; kept";
 }
 
 }  // namespace

@@ -73,12 +73,6 @@ constexpr KeyStep kKeySteps[] = {
 // Where the keys are pressed: on the object (a paste's drop moves the pointer).
 int g_key_x = -1, g_key_y = -1;
 
-bool pointer_moved_from(int x, int y) {
-  int px = -1, py = -1;
-  const std::string out = run_output({"xdotool", "getmouselocation"});
-  return std::sscanf(out.c_str(), "x:%d y:%d", &px, &py) == 2 && (px != x || py != y);
-}
-
 void press(const KeyStep& k) {
   xdotool({"mousemove", std::to_string(g_key_x), std::to_string(g_key_y)});
   if (k.before) xdotool({"key", k.before});

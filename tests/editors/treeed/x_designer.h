@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -89,6 +90,13 @@ inline Spot find_object(pid_t editor, int tree, int object) {
     for (int x = std::max(0, window.x - 20); x < window.x + 320; x += 5)
       if (on_object(editor, tree, object, x, y)) return corner_from(editor, tree, object, x, y);
   return {};
+}
+
+// Whether the pointer stands somewhere else than (x, y).
+inline bool pointer_moved_from(int x, int y) {
+  int px = -1, py = -1;
+  const std::string out = qe::test::run_output({"xdotool", "getmouselocation"});
+  return std::sscanf(out.c_str(), "x:%d y:%d", &px, &py) == 2 && (px != x || py != y);
 }
 
 // A left-button drag in small steps.
