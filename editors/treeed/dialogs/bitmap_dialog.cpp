@@ -252,6 +252,7 @@ std::u16string install_bitmaps() {
 
 void set_picture_file(const BitmapState& st, const std::u16string& file) {
   CurrentResource work(editor().work);
+  QuietErrors quiet;  // a file the server cannot show is no fault of the dialog
   qe_set_bitmap_nameW(st.tree, st.object, file.c_str());
 }
 
@@ -268,6 +269,7 @@ void show_source(const BitmapState& st, int source) {
       char name[64] = {};
       {
         CurrentResource work(ed.work);
+        QuietErrors quiet;
         use_editor_pools();
         pools::bitmap_pool_name(st.pool, name, sizeof name);
       }
@@ -399,8 +401,9 @@ void preview(BitmapState& st) {
 
 void bitmap_event(BitmapState& st, DialogRun& run, int code) {
   if (code == -1) return;
-  CurrentResource copy(dialog_controls().resource);
+  // The snapshot is taken in the work resource: the dialog's own is made current after it.
   if (code != kPages) take_dialog_snapshot(run);
+  CurrentResource copy(dialog_controls().resource);
   bool preview_after = code != kPages && code != kChoose && code != kDrawn;
   switch (code) {
     case kSource: {
@@ -461,6 +464,7 @@ void fill_bitmap(BitmapState& st, DialogRun& run) {
   std::vector<char16_t> name(4096, 0);
   {
     CurrentResource work(editor().work);
+    QuietErrors quiet;  // an object without a picture
     qe_get_bitmap_nameW(st.tree, st.object, name.data());
   }
   name.back() = 0;

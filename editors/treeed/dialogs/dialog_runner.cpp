@@ -59,6 +59,8 @@ bool take_name(const DialogRun& run, DialogSteps::NameCheck check) {
 
 void take_dialog_snapshot(DialogRun& run) {
   if (run.snapshot) return;
+  // The snapshot changes resources: the caller's stays current.
+  CurrentResource keep(qe_rs_name());
   take_undo_snapshot(run.tree, run.object, false);
   run.snapshot = true;
 }

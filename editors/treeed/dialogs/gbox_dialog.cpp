@@ -117,6 +117,7 @@ void set_attr_bit(int tree, int object, uint32_t bit, bool on) {
 
 std::vector<uint8_t> read_data(int tree, int object, int kind) {
   CurrentResource work(editor().work);
+  QuietErrors quiet;  // a box without that data
   long size = 0;
   void* p = qe_get_data(tree, object, kind, nullptr, &size);
   std::vector<uint8_t> out;
@@ -127,6 +128,7 @@ std::vector<uint8_t> read_data(int tree, int object, int kind) {
 
 void store_data(int tree, int object, int kind, const void* data, long size) {
   CurrentResource work(editor().work);
+  QuietErrors quiet;  // removing data the box does not have
   qe_set_data(tree, object, kind, data, size);
 }
 
@@ -252,6 +254,7 @@ void content_changed(GboxState& st) {
   if (st.kind == 0) {
     store_data(st.tree, st.object, kVectorData, nullptr, 0);
     CurrentResource work(editor().work);
+    QuietErrors quiet;
     qe_set_g_obj(st.tree, st.object, nullptr, 0);
   }
   if (st.kind == 1) pools::read_last_vector_dir();
@@ -444,6 +447,7 @@ void fill_gbox(GboxState& st, DialogRun& run) {
   bool block = false;
   {
     CurrentResource work(editor().work);
+    QuietErrors quiet;
     qe_get_captionW(tree, object, caption.data());
     length = qe_get_length(tree, object);
   }

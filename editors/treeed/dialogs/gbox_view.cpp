@@ -91,14 +91,18 @@ void add_colour_record(std::vector<uint8_t>& data, int32_t colour) {
 }
 
 bool vector_box(const void* data, long size, VectorBox* box) {
-  vector_object* o = data && size > 0 ? qe_vector_object_structur_get(data, size) : nullptr;
+  vector_object* o = data && size >= long(QE_VO_HEADER_SIZE) ? qe_vector_object_structur_get(data, size) : nullptr;
   if (!o) return false;
   box->x = o->box_x, box->y = o->box_y, box->width = o->box_width, box->height = o->box_height;
+  const bool background = (o->flags & QE_VO_BACKGROUND) != 0;
   qe_vector_object_free(o);
   // The header as written (a version-1 box is moved when parsed).
-  int32_t w[6];
+  int32_t w[7];
   std::memcpy(w, data, sizeof w);
-  if (w[0] == 1 || w[0] == 2) box->x = w[2], box->y = w[3], box->width = w[4], box->height = w[5];
+  if (w[0] != 1 && w[0] != 2) return true;
+  box->x = w[2], box->y = w[3], box->width = w[4], box->height = w[5];
+  // The reader forgives a record cut off at the end; a file the editor left that way is cut.
+  return background || !(w[6] & QE_VO_BACKGROUND);
   return true;
 }
 

@@ -76,6 +76,7 @@ void reread_image(IconState& st) {
   qe_free(st.image);
   st.image_size = 0;
   CurrentResource work(editor().work);
+  QuietErrors quiet;  // an icon without a picture yet
   st.image = qe_get_image(st.tree, st.object, &st.image_size);
 }
 

@@ -196,6 +196,7 @@ void property_list_build(int tree, int object, PropertyList& list) {
   qe_animate_entry* entries = nullptr;
   {
     CurrentResource work(editor().work);
+    QuietErrors quiet;  // a box without a vector object
     entries = qe_animate_entries_get(tree, object, 1, &count);
   }
   PropertyList fresh;
@@ -409,6 +410,7 @@ void element_links_show(int tree, int object, ElementLinks& links) {
   qe_animate_entry* entries = nullptr;
   {
     CurrentResource work(editor().work);
+    QuietErrors quiet;  // a box without a vector object
     entries = qe_animate_entries_get(tree, object, 1, &count);
   }
   links.names.clear();
