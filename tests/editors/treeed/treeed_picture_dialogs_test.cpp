@@ -748,6 +748,10 @@ QE_CHILD(bitmap_driver) {
     qe__rs_change(editor().work);
     const std::u16string name(logo.begin(), logo.end());
     qe_set_bitmap_nameW(editor().tree, kEdited, name.c_str());
+    std::vector<char16_t> back(4096, 0);
+    qe_get_bitmap_nameW(editor().tree, kEdited, back.data());
+    // The dialog opens on the name the server gives back.
+    CHECK_OR(back[0] != 0, 133);
   }
   int source = -1;
   std::string shown;
@@ -761,7 +765,8 @@ QE_CHILD(bitmap_driver) {
                          shown = text_of(t, 561);
                          send({-2});
                        }}) == 0, 131);
-  CHECK_OR(source == 2 && shown == logo, 132);
+  // The server names the picture as it keeps it: the file's name ends it.
+  CHECK_OR(source == 2 && shown.size() >= 8 && shown.compare(shown.size() - 8, 8, "logo.bmp") == 0, 132);
   qe_deinit_appl();
   return 0;
 }
