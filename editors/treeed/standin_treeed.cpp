@@ -7,9 +7,6 @@
 
 namespace qe::treeed {
 
-int gbox_properties_dialog(int, int) { return 0; }
-int treeed_bitmap_dialog(int, int) { return 0; }
-int treeed_icon_dialog(int, int) { return 0; }
 int treeed_list_dialog(int, int) { return 0; }
 int treeed_menu_dialog(int, int) { return 0; }
 int treeed_spin_dialog(int, int) { return 0; }

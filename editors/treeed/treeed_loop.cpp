@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "editors/treeed/dialogs/bitmap_dialog.h"
 #include "editors/treeed/dialogs/box_dialog.h"
 #include "editors/treeed/dialogs/button_dialog.h"
+#include "editors/treeed/dialogs/gbox_dialog.h"
+#include "editors/treeed/dialogs/icon_dialog.h"
 #include "editors/treeed/dialogs/line_dialog.h"
 #include "editors/treeed/dialogs/switch_box_dialog.h"
 #include "editors/treeed/dialogs/text_dialog.h"

@@ -57,6 +57,14 @@ bool take_name(const DialogRun& run, DialogSteps::NameCheck check) {
 
 }  // namespace
 
+void take_dialog_snapshot(DialogRun& run) {
+  if (run.snapshot) return;
+  // The snapshot changes resources: the caller's stays current.
+  CurrentResource keep(qe_rs_name());
+  take_undo_snapshot(run.tree, run.object, false);
+  run.snapshot = true;
+}
+
 int run_property_dialog(int tree, int object, const DialogSteps& steps) {
   Editor& ed = editor();
   const int before = qe_rs_name();
@@ -70,12 +78,13 @@ int run_property_dialog(int tree, int object, const DialogSteps& steps) {
   if (steps.fill) steps.fill(run);
   qe__rs_change(run.copy);
   run.form = qe_form_draw(run.dialog_tree);
-  take_undo_snapshot(tree, object, false);
+  if (steps.snapshot_at_open) take_dialog_snapshot(run);
   for (;;) {
     const int code = treeed_wait_event();
     const Qe_event& ev = treeed_event_record();
     const bool own = ev.rsc == run.copy && ev.tree == run.dialog_tree;
     if (ends_dialog(code)) {
+      if (code != kOk && steps.before_end) steps.before_end(run, code);
       if (code == kOk && !(take_name(run, steps.name_check) && (!steps.on_ok || steps.on_ok(run)))) continue;
       run.end = code;
       break;
@@ -86,7 +95,7 @@ int run_property_dialog(int tree, int object, const DialogSteps& steps) {
     }
     if (steps.on_event) steps.on_event(run, code);
   }
-  if (run.end == kCancel) undo_last_change();
+  if (run.end == kCancel && run.snapshot) undo_last_change();
   if (steps.on_end) steps.on_end(run);
   qe__rs_change(run.copy);
   if (run.form > 0) qe_form_redraw(run.form);

@@ -14,6 +14,7 @@ struct DialogRun {
   Object record{};       // the edited object as the dialog opened
   int form = 0;
   int end = 0;           // -3 OK, -2 Cancel, 30001 or 30002
+  bool snapshot = false; // Cancel undoes only a snapshot that was taken
 };
 
 struct DialogSteps {
@@ -29,7 +30,14 @@ struct DialogSteps {
   // The name field: kNameRequired refuses an empty name, kNameIfGiven tests
   // only a non-empty one, kNameNone leaves it alone.
   enum NameCheck { kNameNone, kNameRequired, kNameIfGiven } name_check = kNameRequired;
+  // false: the dialog takes the undo snapshot itself (take_dialog_snapshot).
+  bool snapshot_at_open = true;
+  // Runs before Cancel and a close request end the dialog.
+  std::function<void(DialogRun&, int code)> before_end;
 };
+
+// The undo snapshot of the edited object, once.
+void take_dialog_snapshot(DialogRun& run);
 
 // 1 when the dialog ended with OK, else 0.
 int run_property_dialog(int tree, int object, const DialogSteps& steps);

@@ -10,7 +10,7 @@
 #include "editors/treeed/dialogs/dialog_framework.h"
 #include "editors/treeed/dialogs/dialog_runner.h"
 #include "editors/treeed/dialogs/help_lines.h"
-#include "editors/treeed/dialogs/standin_pools.h"
+#include "editors/treeed/dialogs/hmi_page.h"
 #include "editors/treeed/dialogs/value_colour_dialog.h"
 #include "editors/treeed/dialogs/variable_links.h"
 #include "editors/treeed/line_junctions.h"

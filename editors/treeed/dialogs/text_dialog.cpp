@@ -14,7 +14,7 @@
 #include "editors/treeed/dialogs/font_block.h"
 #include "editors/treeed/dialogs/help_lines.h"
 #include "editors/treeed/dialogs/shared_ops.h"
-#include "editors/treeed/dialogs/standin_pools.h"
+#include "editors/treeed/dialogs/hmi_page.h"
 #include "editors/treeed/dialogs/treeed_pools.h"
 #include "editors/treeed/dialogs/value_colour_dialog.h"
 #include "editors/treeed/dialogs/text_format_dialog.h"

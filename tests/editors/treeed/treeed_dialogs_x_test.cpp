@@ -30,7 +30,7 @@ using qe::Object;
 
 namespace {
 
-constexpr int kWindowRecord = 13, kText = 1;
+constexpr int kWindowRecord = 13, kText = 1, kGraphicBox = 21;
 constexpr int kEdited = 12;
 // The button dialog's tree, its register and hotkey field, and where they
 // lie in its form.
@@ -182,11 +182,12 @@ TEST(DialogsX, DoubleClickOnAButtonOpensItsDialogAndOkStoresTheTypedHotkey) {
   EXPECT_EQ(r[2], 'k') << "and the key typed into the field";
 }
 
-// The double click reaches the editor whatever object it is on.
+// The double click reaches the editor whatever object it is on (a graphic
+// box's dialog is tree 21 with its register 169).
 TEST(DialogsX, DoubleClickOpensTheDialogOfATextObject) {
   const struct {
     int type, dialog, pages;
-  } cases[] = {{kText, 6, 4}};
+  } cases[] = {{kText, 6, 4}, {kGraphicBox, 21, 169}};
   for (const auto& c : cases) {
     SCOPED_TRACE("object type " + std::to_string(c.type));
     TempDir dir;
