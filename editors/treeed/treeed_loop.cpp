@@ -7,7 +7,10 @@
 
 #include "editors/treeed/dialogs/box_dialog.h"
 #include "editors/treeed/dialogs/button_dialog.h"
+#include "editors/treeed/dialogs/etext_dialog.h"
 #include "editors/treeed/dialogs/line_dialog.h"
+#include "editors/treeed/dialogs/slider_dialog.h"
+#include "editors/treeed/dialogs/spin_dialog.h"
 #include "editors/treeed/dialogs/switch_box_dialog.h"
 #include "editors/treeed/dialogs/text_dialog.h"
 #include "editors/treeed/dialogs/window_dialog.h"
