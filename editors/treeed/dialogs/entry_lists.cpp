@@ -92,6 +92,7 @@ void delete_selected(EntryList& l) {
     return;
   }
   delete_entry(l.table, at);
+  l.table.current = at;  // write_entries keeps it inside the table
   rewrite(l);
 }
 
@@ -104,7 +105,7 @@ void move_to(EntryList& l, int from, int to) {
 
 // A drag inside the list moves the entry; a plain click shows it on the object.
 void list_click(EntryList& l, const Qe_event& ev) {
-  if (ev.doubleclick) {
+  if (ev.doubleclick == 1) {
     edit_selected(l);
     return;
   }

@@ -427,9 +427,19 @@ void focus_change(const Qe_event& ev) {
   set_field_text(kT, shown, whole(pos & 0x7FFF));
 }
 
+// The clicked one of a group is the only one on, whatever the group's kind.
+void only_one(std::initializer_list<int> group, int code) {
+  if (std::find(group.begin(), group.end(), code) == group.end()) return;
+  for (int c : group) set_switch_on(kT, c, c == code);
+}
+
 void etext_event(EtextState& st, int code) {
   CurrentResource copy(dialog_controls().resource);
   const Qe_event& ev = treeed_event_record();
+  only_one({kPBox, kSelection, kCombo}, code);
+  only_one({kPlainStyle, kBottomStyle, kContainerStyle, kSliderStyle}, code);
+  only_one({kNoEdit, kSignal, kAllKeys, kChanges}, code);
+  only_one({kFirstVariant, kSecondVariant}, code);
   if (code == -79) {
     if (!st.caption.empty()) show_kind_controls(st);
     return;

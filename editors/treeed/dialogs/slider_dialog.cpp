@@ -222,9 +222,20 @@ void fill_slider(SliderState& st, DialogRun& run) {
   check_variable_link(kLink);
 }
 
+// The clicked one of a group is the only one on, whatever the group's kind.
+void only_one(const int* group, int count, int code) {
+  if (std::find(group, group + count, code) == group + count) return;
+  for (int i = 0; i < count; ++i) set_switch_on(kT, group[i], group[i] == code);
+}
+
 void slider_event(SliderState& st, int code) {
   CurrentResource copy(dialog_controls().resource);
   int32_t* f = st.rec.field;
+  static constexpr int kPictures[] = {kStyleKnob, kPoolKnob, kPlainKnob};
+  only_one(kKnobSwitches, kStripVisible, code);
+  only_one(kTrackSwitches, kStripVisible, code);
+  only_one(kScaleChoices, 5, code);
+  only_one(kPictures, 3, code);
   switch (code) {
     case kLink:
     case kLinkChoose: {

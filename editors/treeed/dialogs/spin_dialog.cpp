@@ -170,6 +170,8 @@ void spin_event(SpinState& st, int code) {
   read_font_block(font, height, kT, dc.font[0], dc.font[1], dc.font[2], dc.font[3]);
   const int length = static_cast<int>(field_long(kLength)) + 1;
   const int position = static_cast<int>(field_long(kPosition));
+  if (code == kNoSignal || code == kSignal || code == kAllKeys)
+    for (int c : {kNoSignal, kSignal, kAllKeys}) set_switch_on(kT, c, c == code);
   take_value_field(st, code);
   if (code == kSelectable || code == kNoSignal || code == kSignal || code == kAllKeys) {
     st.handle &= ~(0x1u | 0x8u | 0x4000000u);
