@@ -9,9 +9,6 @@ namespace qe::treeed {
 
 int treeed_list_dialog(int, int) { return 0; }
 int treeed_menu_dialog(int, int) { return 0; }
-int treeed_spin_dialog(int, int) { return 0; }
-int treeed_etext_dialog(int, int) { return 0; }
-int treeed_slider_dialog(int, int) { return 0; }
 int dialog_text_editor(int, int) { return -6; }
 
 }  // namespace qe::treeed

@@ -10,9 +10,6 @@ namespace qe::treeed {
 
 int treeed_list_dialog(int tree, int object);
 int treeed_menu_dialog(int tree, int object);
-int treeed_spin_dialog(int tree, int object);
-int treeed_etext_dialog(int tree, int object);
-int treeed_slider_dialog(int tree, int object);
 int dialog_text_editor(int tree, int resource);
 
 }  // namespace qe::treeed

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editors/vecedit/vecedit_anim_dialog.h"
+#include "editors/vecedit/vecedit_anim_panel.h"
 #include "editors/vecedit/vecedit_list_view.h"
 #include "editors/vecedit/vecedit_canvas.h"
 #include "editors/vecedit/vecedit_edit.h"

@@ -15,11 +15,14 @@
 #include "library/connection/connect.h"
 #include "library/core/modules.h"
 #include "library/events/events.h"
+#include "library/images/bitmap.h"
 #include "library/objects/dialogs.h"
 #include "library/objects/object_desc.h"
 #include "library/objects/objects.h"
+#include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "tests/editors/treeed/x_designer.h"
+#include "tests/support/bmp_copy.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/poll.h"
@@ -149,6 +152,152 @@ QE_CHILD(object_designer) {
   return 0;
 }
 
+// The slider dialog's knob strip, third entry, in the dialog's form.
+constexpr int kSliderDialog = 16, kSliderPages = 129, kKnobEntry = 673, kKnobX = 116 + 128, kKnobY = 48;
+constexpr int kSliderOkX = 680 - 184, kSliderOkY = 480 - 38;
+constexpr int kSliderW = 120, kSliderH = 40;
+
+// The pixels of a screen rectangle, read from a whole-screen copy.
+std::vector<uint32_t> screen_pixels(const std::string& file, int x, int y, int w, int h) {
+  int sw = 0, sh = 0;
+  qe_get_screen_size(&sw, &sh);
+  if (qe_hardcopyA(0, 0, sw, sh, 24, file.c_str()) != 0) return {};
+  const BmpCopy c = BmpCopy::read(file);
+  std::vector<uint32_t> px;
+  for (int r = y; r < y + h && r < c.h; ++r)
+    for (int k = x; k < x + w && k < c.w; ++k) px.push_back(c.at(k, r));
+  return px;
+}
+
+// argv: result folder. The designer double-clicks a simple slider, picks the
+// knob strip's third style and confirms; the slider is restyled before OK
+// and afterwards looks as a slider of the same record drawn by this client.
+QE_CHILD(slider_designer) {
+  static char name[] = "QeResEd";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 40;
+  const std::string folder = argv[0];
+  const int rsc = qe_rs_creat_sharedA("designer_sliders");
+  const int tree = qe_obj_insert(-1, kWindowRecord, 0, -1, 0, -1, -1);
+  const int corner = qe_obj_insert(tree, kText, 0, -1, 0, -1, -1);
+  Object w{}, c{};
+  if (qe_get_obj_desc(tree, corner, &c) < 0 || qe_get_obj_desc(tree, -1, &w) < 0) return 41;
+  c.x = 380, c.y = -290, c.width = 10, c.height = 10;
+  qe_set_obj_desc(tree, corner, &c);
+  w.x = 100, w.y = 100, w.width = 400, w.height = 300, w.structur = 0;
+  qe_set_obj_desc(tree, -1, &w);
+  if (qe_obj_insert(tree, 26, 0, kEdited, 0, -1, -1) != kEdited) return 42;
+  Object b{};
+  qe_get_obj_desc(tree, kEdited, &b);
+  b.x = 40, b.y = -60, b.width = kSliderW, b.height = kSliderH;
+  qe_set_obj_desc(tree, kEdited, &b);
+  slider_ext_rec simple{};
+  qe_get_slider_ext(tree, kEdited, &simple);
+  simple.field[0] = 100, simple.field[1] = 50, simple.field[2] = 1;
+  if (qe_set_slider_ext(tree, kEdited, &simple) != 0) return 43;
+  qe_rs_creat_sharedA("gui_clipboard");
+  qe_rs_creat_sharedA("CutandPaste");
+  qe__rs_change(rsc);
+  const pid_t editor = start_editor({"-pfad=" + std::to_string(rsc), "-b=" + std::to_string(tree), "-d=-99",
+                                     "-typ=0", "-p=" + std::to_string(qe_getpid()), "-l=0"});
+  if (editor <= 0) return 44;
+
+  long opened = 0, restyled = 0, same_look = 0;
+  Spot slider;
+  bool clicked = false, closing = false, ended = false;
+  int status = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
+  while (!ended && std::chrono::steady_clock::now() < until) {
+    Qe_event ev{};
+    const int code = qe_read_event(&ev);
+    if (code == -1) {
+      ended = waitpid(editor, &status, WNOHANG) == editor;
+      if (!ended) poll_pause();
+      continue;
+    }
+    if (code == QE_TASK_MESSAGE && ev.object == 50000) {
+      qe_send_event(editor, 50000);
+    } else if (code == QE_TASK_MESSAGE && ev.object == 30000 && !clicked) {
+      clicked = true;
+      slider = find_object(editor, tree, kEdited);
+      if (slider.x < 0) break;
+      xdotool({"mousemove", std::to_string(slider.x + 20), std::to_string(slider.y + 10), "click", "--repeat", "2",
+               "--delay", "80", "1"});
+      Spot pages;
+      poll_for([&] { return (pages = find_dialog_pages(editor, kSliderDialog, kSliderPages)).x >= 0; },
+               std::chrono::seconds(30));
+      if (pages.x < 0) break;
+      opened = 1;
+      const int kx = pages.x - kPagesX + kKnobX + 30, ky = pages.y - kPagesY + kKnobY + 20;
+      if (!poll_for([&] { return on_object(editor, kSliderDialog, kKnobEntry, kx, ky); }, std::chrono::seconds(30)))
+        break;
+      drain_events(editor);
+      xdotool({"mousemove", std::to_string(kx), std::to_string(ky), "click", "1"});
+      // Restyled at once, with the dialog still open: style 2 is bit 0x100.
+      poll_for([&] {
+        const Object o = record(rsc, tree, kEdited);
+        return o.design == 6 && (o.h_pos & 0x1F8) == 0x100;
+      }, std::chrono::seconds(30));
+      const Object o = record(rsc, tree, kEdited);
+      restyled = o.design == 6 && (o.h_pos & 0x1F8) == 0x100;
+      const int ox = pages.x - kPagesX + kSliderOkX + 40, oy = pages.y - kPagesY + kSliderOkY + 13;
+      if (!poll_for([&] { return on_object(editor, kSliderDialog, -3, ox, oy); }, std::chrono::seconds(30))) break;
+      xdotool({"mousemove", std::to_string(ox), std::to_string(oy), "click", "1"});
+      // The dialog gone, the canvas shows the slider again.
+      poll_for([&] { return on_object(editor, tree, kEdited, slider.x + 20, slider.y + 10); },
+               std::chrono::seconds(30));
+      xdotool({"mousemove", "1", "1"});
+      const std::vector<uint32_t> edited = screen_pixels(folder + "/edited.bmp", slider.x, slider.y, kSliderW, kSliderH);
+      // The same record on a slider of this client's own window.
+      const int mine = qe_rs_creatA("reference");
+      const int rtree = qe_obj_insert(-1, kWindowRecord, 0, -1, 0, -1, -1);
+      Object rw{};
+      qe_get_obj_desc(rtree, -1, &rw);
+      rw.x = 600, rw.y = 420, rw.width = 300, rw.height = 200;
+      qe_set_obj_desc(rtree, -1, &rw);
+      qe__rs_change(rsc);
+      Object copy = record(rsc, tree, kEdited);
+      slider_ext_rec rec{};
+      qe_get_slider_ext(tree, kEdited, &rec);
+      qe__rs_change(mine);
+      if (qe_obj_insert(rtree, 26, 0, kEdited, 0, -1, -1) != kEdited) break;
+      Object placed{};
+      qe_get_obj_desc(rtree, kEdited, &placed);
+      copy.x = 40, copy.y = -60, copy.name = placed.name, copy.help = placed.help, copy.text = placed.text;
+      qe_set_obj_desc(rtree, kEdited, &copy);
+      qe_set_slider_ext(rtree, kEdited, &rec);
+      qe_form_draw(rtree);
+      Spot ref;
+      poll_for([&] {
+        for (int y = 400; y < 768 && ref.x < 0; y += 5)
+          for (int x = 580; x < 1024 && ref.x < 0; x += 5) {
+            const Touched t = touched_at(x, y);
+            if (t.pid == qe_getpid() && t.tree == rtree && t.object == kEdited) ref = {x, y};
+          }
+        return ref.x >= 0;
+      }, std::chrono::seconds(30));
+      if (ref.x < 0) break;
+      while (ref.x > 0 && touched_at(ref.x - 1, ref.y).object == kEdited) --ref.x;
+      while (ref.y > 0 && touched_at(ref.x, ref.y - 1).object == kEdited) --ref.y;
+      xdotool({"mousemove", "1", "1"});
+      const std::vector<uint32_t> drawn = screen_pixels(folder + "/reference.bmp", ref.x, ref.y, kSliderW, kSliderH);
+      same_look = !edited.empty() && edited == drawn;
+      closing = true;
+      send_event(editor, -8);
+      send_event(editor, QE_YES_BOX);
+    }
+  }
+  if (!ended) {
+    kill(editor, SIGKILL);
+    waitpid(editor, &status, 0);
+  }
+  (void)closing;
+  write_file(folder + "/result",
+             std::to_string(opened) + " " + std::to_string(restyled) + " " + std::to_string(same_look));
+  qe_deinit_appl();
+  return 0;
+}
+
 std::vector<long> numbers(const std::string& path) {
   auto bytes = read_file(path);
   const std::string text(bytes.begin(), bytes.end());
@@ -199,6 +348,38 @@ TEST(DialogsX, DoubleClickOpensTheDialogOfATextObject) {
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[0], 1) << "its dialog opened";
   }
+}
+
+// Sliders, spin controls and edit texts open their own dialogs.
+// Not yet run on a machine with an Xvfb to spare: off until it has been.
+TEST(DialogsX, DISABLED_DoubleClickOpensTheDialogsOfValueObjects) {
+  const struct {
+    int type, dialog, pages;
+  } cases[] = {{26, 16, 129}, {36, 3, 346}, {3, 8, 19}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("object type " + std::to_string(c.type));
+    TempDir dir;
+    bool no_xvfb = false;
+    const int code = run_designer(dir, c.type, c.dialog, c.pages, &no_xvfb);
+    if (no_xvfb) GTEST_SKIP() << "no Xvfb";
+    EXPECT_EQ(code, 0);
+    const auto r = numbers(dir.file("result"));
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0], 1) << "its dialog opened";
+  }
+}
+
+TEST(DialogsX, DISABLED_KnobStyleFromTheStripRestylesTheSliderAsTheLibraryDrawsIt) {
+  TempDir dir;
+  bool no_xvfb = false;
+  const int code = run_on_xvfb("treeedsliders", "slider_designer", {dir.path()}, 300000, &no_xvfb);
+  if (no_xvfb) GTEST_SKIP() << "no Xvfb";
+  EXPECT_EQ(code, 0);
+  const auto r = numbers(dir.file("result"));
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0], 1) << "the double click opened the slider dialog";
+  EXPECT_EQ(r[1], 1) << "the strip restyled the slider before OK";
+  EXPECT_EQ(r[2], 1) << "the screen copies of both sliders are equal";
 }
 
 }  // namespace
