@@ -11,8 +11,6 @@ namespace qe::treeed {
 int gbox_properties_dialog(int tree, int object);
 int treeed_bitmap_dialog(int tree, int object);
 int treeed_icon_dialog(int tree, int object);
-int treeed_list_dialog(int tree, int object);
-int treeed_menu_dialog(int tree, int object);
 int treeed_spin_dialog(int tree, int object);
 int treeed_etext_dialog(int tree, int object);
 int treeed_slider_dialog(int tree, int object);
