@@ -247,7 +247,8 @@ void create_item(const MenuState& st, const menu_item_entry& e, int index, int32
   const int made = qe_obj_insert(st.tree, kMenuItem, 0, number, named ? reinterpret_cast<intptr_t>(e.name.c_str()) : 0,
                                  st.menu_position, index);
   if (made < 0) return;
-  const int object = number >= 0 ? number : made;
+  // A number taken meanwhile gets the server's next one.
+  const int object = made;
   Object o{};
   if (qe_get_obj_desc(st.tree, object, &o) != 1) return;
   o.handle = e.handle;
@@ -431,7 +432,7 @@ bool menu_name_free(const MenuState& st) {
 // A drag inside the item list: the line moves to where it was dropped.
 bool dropped_in_list(const Qe_event& ev, int copy) {
   return ev.dest_rsc == copy && ev.dest_tree == kT && ev.dest_name == kItems && ev.source_pos >= 0 &&
-         ev.dest_pos >= 0 && !ev.doubleclick && (ev.dest_id == -1 || ev.dest_id == qe_getpid());
+         ev.dest_pos >= 0 && !ev.doubleclick;
 }
 
 void menu_event(MenuState& st, int code) {

@@ -276,6 +276,7 @@ QE_CHILD(sample_driver) {
   // resource's class '0' untouched.
   fresh(6, 3, 0x100001);
   set_column_count(m, 2);
+  m.widths[0] = 40;
   qe__rs_change(editor().work);
   write_columns(tree, kList, 0, 0x100001, -1, 3, 2, m);
   char16_t class_before[260] = {}, class_after[260] = {};
@@ -307,10 +308,14 @@ QE_CHILD(sample_driver) {
   qe_get_etext_validW('0', class_after);
   CHECK_OR(std::memcmp(class_before, class_after, sizeof class_before) == 0, 11);
 
-  // Fewer than two columns at OK: the tab positions go.
+  // A one-column list keeps no tab positions after OK.
   fresh(6, 1, 0x41);
+  const int32_t one[1] = {80};
+  qe__rs_change(editor().work);
+  qe_set_tabs(tree, kList, 0, 1, one);
+  CHECK_OR(table(kList, 0).size() == 1, 12);
   queue({-3});
-  CHECK_OR(treeed_list_dialog(tree, kList) == 1 && table(kList, 0).empty(), 12);
+  CHECK_OR(treeed_list_dialog(tree, kList) == 1 && table(kList, 0).empty(), 13);
   qe_deinit_appl();
   return 0;
 }
