@@ -46,6 +46,7 @@ constexpr Swatch kColourSlots[6] = {Swatch::kText,     Swatch::kBackground, Swat
                                     Swatch::kPosition, Swatch::kExtra2,     Swatch::kExtra3};
 constexpr int kListType = 6, kElementView = 32;
 constexpr int kModeTemplates = 295;  // tree 29: the three modes of element views
+constexpr int kColumnHeads = 160;  // the column list's caption, a pool text
 constexpr int kIconBytes = 766, kSampleSymbol = 0x8001, kEditSymbol = 0x801B;
 constexpr int kViewControls[] = {kColumnList, kCount,          kAdd,           kDeleteColumn, kUp,
                                  kDown,       kEditColumn,     kSecondDistance, kFirstDistance, kMovableTabs,
@@ -97,7 +98,10 @@ int selected_mode() {
 // The column list's caption with the edit symbol for its first field.
 void renew_column_caption() {
   std::vector<char16_t> caption(2048, 0);
-  qe_get_captionW(kT, kColumnList, caption.data());
+  {
+    CurrentResource forms(editor().editor_forms);
+    qe_get_textW(QE_TEXT_POOL, kColumnHeads, caption.data(), -1);
+  }
   caption.back() = 0;
   std::u16string text = caption.data();
   const size_t tab = text.find(u'\t');

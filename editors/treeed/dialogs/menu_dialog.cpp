@@ -21,6 +21,7 @@
 #include "library/objects/lists.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
+#include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "library/vectors/graphic.h"
 
@@ -429,10 +430,26 @@ bool menu_name_free(const MenuState& st) {
   return false;
 }
 
-// A drag inside the item list: the line moves to where it was dropped.
+// A drag inside the item list: the drop names this window (tree number)
+// and the object under the pointer, the dragged line comes as the source.
 bool dropped_in_list(const Qe_event& ev, int copy) {
-  return ev.dest_rsc == copy && ev.dest_tree == kT && ev.dest_name == kItems && ev.source_pos >= 0 &&
-         ev.dest_pos >= 0 && !ev.doubleclick;
+  return ev.dest_rsc == copy && ev.dest_name == kT && ev.dest_pos == kItems && ev.source_pos >= 0 &&
+         !ev.doubleclick;
+}
+
+// The line under the pointer where the drop ended, -1 outside the lines.
+int drop_line(const MenuState& st, const Qe_event& ev) {
+  int lx = 0, ly = 0, lw = 0, lh = 0;
+  if (qe_get_work_area_absolut(kT, kItems, &lx, &ly, &lw, &lh) < 0) return -1;
+  int32_t distance = 0, second = 0;
+  qe_get_line_distance(kT, kItems, &distance, &second);
+  Object list{};
+  qe_get_obj_desc(kT, kItems, &list);
+  if (distance <= 0 || ev.mouse_y > ly + lh || ev.mouse_y < ly) return -1;
+  // Rows count down from the area's upper edge; y counts upwards.
+  const int line = list.v_pos + (ly + lh - ev.mouse_y) / distance;
+  const int last = static_cast<int>(st.items.size()) - 1;
+  return line > last ? last : line;
 }
 
 void menu_event(MenuState& st, int code) {
@@ -453,8 +470,9 @@ void menu_event(MenuState& st, int code) {
       if (ev.button == kDeleteKey) {
         if (delete_menu_item(st.items, current))
           fill_item_list(st, std::min(current, static_cast<int>(st.items.size()) - 1));
-      } else if (dropped_in_list(ev, st.copy) && ev.source_pos != ev.dest_pos) {
-        if (move_menu_item(st.items, ev.source_pos, ev.dest_pos)) fill_item_list(st, ev.dest_pos);
+      } else if (dropped_in_list(ev, st.copy)) {
+        const int to = drop_line(st, ev);
+        if (move_menu_item(st.items, ev.source_pos, to)) fill_item_list(st, to);
       } else if (ev.cursor_x2 >= 0 && ev.cursor_y2 >= 0) {
         edit_item(st, ev.cursor_y2);
       }
