@@ -112,9 +112,11 @@ std::u16string join_titles(const list_column_model& m) {
 
 void set_column_count(list_column_model& m, int n) {
   n = std::clamp(n, 0, kMaxColumns);
+  // Titles past the count are empty but for the caption's fields: those
+  // come back with their columns.
+  for (int i = n; i < m.count; ++i) m.titles[static_cast<size_t>(i)].clear();
   for (int i = m.count; i < n; ++i) {
     const auto k = static_cast<size_t>(i);
-    m.titles[k].clear();
     m.widths[k] = kNewColumnWidth;
     m.kinds[k] = 0, m.cells[k] = 0, m.colours[k] = -1, m.styles[k] = -1;
   }
