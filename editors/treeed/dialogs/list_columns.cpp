@@ -227,7 +227,8 @@ int read_columns(int tree, int object, list_column_model& m) {
   set_column_count(m, n);
   std::copy(tabs, tabs + n, m.widths.begin());
   qe_free(tabs);
-  std::array<int32_t, kMaxColumns>* tables[] = {&m.kinds, &m.cells, &m.colours, &m.styles};
+  // The server answers selector k with the table of kind 9 + k.
+  std::array<int32_t, kMaxColumns>* tables[] = {&m.colours, &m.styles, &m.kinds, &m.cells};
   for (int sel = 1; sel <= 4; ++sel) {
     int32_t* values = nullptr;
     const int got = std::min(qe_get_tabs(tree, object | (sel << kSelectorShift), &first, &values), n);

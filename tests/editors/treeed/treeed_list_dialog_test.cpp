@@ -39,6 +39,8 @@ using namespace qe::treeed::test;
 namespace {
 
 constexpr int kList = 12, kOther = 13;
+// qe_get_tabs selectors: 9 + selector is the table's kind.
+constexpr int kColours = 1, kCells = 4;
 
 // ---- Steps inside an open dialog ----
 
@@ -133,14 +135,14 @@ QE_CHILD(columns_driver) {
   qe__rs_change(editor().work);
   write_columns(tree, kList, 0, 0x100000, 5, 3, 3, m);
   CHECK_OR(table(kList, 0) == (std::vector<int32_t>{40, 60, -1}), 1);
-  CHECK_OR(table(kList, 2) == (std::vector<int32_t>{1, 0, 0x1000001}), 2);
+  CHECK_OR(table(kList, kCells) == (std::vector<int32_t>{1, 0, 0x1000001}), 2);
   CHECK_OR(table_text(kList, 5) == u"\t\t__.__", 3);
   CHECK_OR(table_text(kList, 6) == u"\t\t0123456789", 4);
   // The colours all the object's: no colour table, read back as zeros.
-  CHECK_OR(table(kList, 3) == (std::vector<int32_t>{0, 0, 0}), 5);
+  CHECK_OR(table(kList, kColours) == (std::vector<int32_t>{0, 0, 0}), 5);
   // The same model outside event mode 3: no cell, template or valid tables.
   write_columns(tree, kList, 0, 0x1, 5, 1, 3, m);
-  CHECK_OR(table(kList, 2) == (std::vector<int32_t>{0, 0, 0}), 6);
+  CHECK_OR(table(kList, kCells) == (std::vector<int32_t>{0, 0, 0}), 6);
   CHECK_OR(table_text(kList, 5).empty() && table_text(kList, 6).empty(), 7);
   // Read into a model again: what was written.
   write_columns(tree, kList, 0, 0x100000, 5, 3, 3, m);
@@ -302,7 +304,7 @@ QE_CHILD(sample_driver) {
   CHECK_OR(script_done(), 6);
   CHECK_OR(templ == std::u16string(32, u'_') && valid == std::u16string(32, u'x'), 7);
   CHECK_OR(table(kList, 0).size() == 2 && table(kList, 0)[0] == 50, 8);
-  CHECK_OR(table(kList, 2).size() == 2 && table(kList, 2)[0] == 0x1000001, 9);
+  CHECK_OR(table(kList, kCells).size() == 2 && table(kList, kCells)[0] == 0x1000001, 9);
   CHECK_OR(table_text(kList, 5).substr(0, 32) == std::u16string(32, u'_'), 10);
   qe__rs_change(editor().work);
   qe_get_etext_validW('0', class_after);
