@@ -194,6 +194,8 @@ void write_columns(int tree, int object, uint32_t attr, uint32_t handle, int32_t
   const ColumnTables t = column_tables(m, attr, handle, colour, event_mode, n);
   const int columns = static_cast<int>(t.tabs.size());
   qe_set_tabs(tree, object, 0, columns, t.tabs.data());
+  // Without columns the server holds no tables to drop.
+  if (columns == 0) return;
   // A table whose condition fails is written empty, so the server drops it.
   auto numbers = [&](int kind, const std::optional<std::vector<int32_t>>& v) {
     if (v) qe_set_tab_ext(tree, object, kind, v->data(), 1, columns);

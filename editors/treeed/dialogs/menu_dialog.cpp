@@ -277,7 +277,12 @@ int apply_menu(MenuState& st) {
     signal = switch_on(kT, kSignal);
   }
   CurrentResource work(ed.work);
-  take_undo_snapshot(st.tree, kUndoMenu, false);
+  {
+    // A window the server cannot copy gives no snapshot, and no error box
+    // waits in the middle of OK.
+    QuietErrors quiet;
+    take_undo_snapshot(st.tree, kUndoMenu, false);
+  }
   int changes = 0;
   if (!is_default_name(name.c_str())) set_object_name(st.tree, st.menu, name.c_str());
   if (pooled) {

@@ -335,8 +335,10 @@ struct MenuItem {
 int8_t make_menu(const std::vector<MenuItem>& items, uint32_t handle) {
   const int tree = editor().tree;
   qe__rs_change(editor().work);
-  for (const Object& o : objects_of(tree))
-    if (o.typ == 15 || o.typ == 16) qe_obj_delete(tree, o.name);
+  // Items first: a main menu takes its items along.
+  for (int type : {16, 15})
+    for (const Object& o : objects_of(tree))
+      if (o.typ == type) qe_obj_delete(tree, o.name);
   qe_obj_insert(tree, 15, 0, kMenu, reinterpret_cast<intptr_t>("MAIN"), -1, -1);
   Object m = get(kMenu);
   m.handle = handle;
