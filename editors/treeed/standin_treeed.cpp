@@ -7,8 +7,6 @@
 
 namespace qe::treeed {
 
-int treeed_list_dialog(int, int) { return 0; }
-int treeed_menu_dialog(int, int) { return 0; }
 int dialog_text_editor(int, int) { return -6; }
 
 }  // namespace qe::treeed

@@ -8,8 +8,6 @@
 
 namespace qe::treeed {
 
-int treeed_list_dialog(int tree, int object);
-int treeed_menu_dialog(int tree, int object);
 int dialog_text_editor(int tree, int resource);
 
 }  // namespace qe::treeed

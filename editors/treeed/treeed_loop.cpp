@@ -14,6 +14,8 @@
 #include "editors/treeed/dialogs/line_dialog.h"
 #include "editors/treeed/dialogs/slider_dialog.h"
 #include "editors/treeed/dialogs/spin_dialog.h"
+#include "editors/treeed/dialogs/list_dialog.h"
+#include "editors/treeed/dialogs/menu_dialog.h"
 #include "editors/treeed/dialogs/switch_box_dialog.h"
 #include "editors/treeed/dialogs/text_dialog.h"
 #include "editors/treeed/dialogs/window_dialog.h"

@@ -90,7 +90,7 @@ int run_property_dialog(int tree, int object, const DialogSteps& steps) {
       break;
     }
     if (own && manual_button(code)) {
-      open_manual_section(code, run.record.typ);
+      open_manual_section(code, steps.manual_variant ? steps.manual_variant(run) : run.record.typ);
       continue;
     }
     if (steps.on_event) steps.on_event(run, code);

@@ -27,6 +27,8 @@ struct DialogSteps {
   std::function<bool(DialogRun&)> on_ok;
   // After the loop (Cancel already undone), whatever the end.
   std::function<void(DialogRun&)> on_end;
+  // The manual buttons' type or variant when the record's type does not say it.
+  std::function<int(const DialogRun&)> manual_variant;
   // The name field: kNameRequired refuses an empty name, kNameIfGiven tests
   // only a non-empty one, kNameNone leaves it alone.
   enum NameCheck { kNameNone, kNameRequired, kNameIfGiven } name_check = kNameRequired;

@@ -11,7 +11,7 @@
 #include "editors/treeed/dialogs/dialog_runner.h"
 #include "editors/treeed/dialogs/kept_actions.h"
 #include "editors/treeed/dialogs/slider_styles.h"
-#include "editors/treeed/dialogs/standin_pools.h"
+#include "editors/treeed/dialogs/hmi_page.h"
 #include "editors/treeed/dialogs/treeed_pools.h"
 #include "editors/treeed/dialogs/variable_links.h"
 #include "editors/treeed/treeed_controls.h"

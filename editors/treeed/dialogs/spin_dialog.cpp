@@ -17,7 +17,7 @@
 #include "editors/treeed/dialogs/help_lines.h"
 #include "editors/treeed/dialogs/kept_actions.h"
 #include "editors/treeed/dialogs/spin_text.h"
-#include "editors/treeed/dialogs/standin_pools.h"
+#include "editors/treeed/dialogs/hmi_page.h"
 #include "editors/treeed/dialogs/variable_links.h"
 #include "editors/treeed/treeed_controls.h"
 #include "editors/treeed/treeed_state.h"

@@ -594,18 +594,20 @@ QE_CHILD(help_lines_driver) {
   const std::string want = head + std::string(99 - head.size(), '%');
   for (int field : {378, 412, 514, 515, 517})
     if (help_of(3, field) != want) return 42;
-  // Selector lines, by the selector's position.
+  // Selector lines, by the selector's position (the list dialog's event-mode
+  // selector has four entries; its text style selector three).
+  qe_set_pos(9, 475, 2);
+  show_placement_help(9, 475);
+  if (help_of(9, 475) != "qe_set_attr(QE_PLACEMENT_BOTTOM = TRUE)") return 43;
+  show_key_handling_help(9, 475);
+  if (help_of(9, 475) != "qe_set_handling(QE_SIGNAL_AFTER_CHANGES = TRUE, QE_CATCH_ALL_KEYS = FALSE)") return 44;
   qe_set_pos(9, 228, 2);
-  show_placement_help(9, 228);
-  if (help_of(9, 228) != "qe_set_attr(QE_PLACEMENT_BOTTOM = TRUE)") return 43;
-  show_key_handling_help(9, 228);
-  if (help_of(9, 228) != "qe_set_handling(QE_SIGNAL_AFTER_CHANGES = TRUE, QE_CATCH_ALL_KEYS = FALSE)") return 44;
   show_text_style_help(9, 48);
   if (help_of(9, 48) != "qe_set_attr(QE_TEXT_LOWERED = TRUE, QE_TEXT_RAISE = FALSE)") return 45;
   // The grid has no line for position 3: the old one stays.
-  qe_set_pos(9, 228, 3);
-  show_grid_help(9, 228);
-  if (help_of(9, 228) != "qe_set_handling(QE_SIGNAL_AFTER_CHANGES = TRUE, QE_CATCH_ALL_KEYS = FALSE)") return 46;
+  qe_set_pos(9, 475, 3);
+  show_grid_help(9, 475);
+  if (help_of(9, 475) != "qe_set_handling(QE_SIGNAL_AFTER_CHANGES = TRUE, QE_CATCH_ALL_KEYS = FALSE)") return 46;
   show_design_help(9, 48, 91, 0x23);
   if (help_of(9, 48) != "qe_set_obj_desc(obj->design=0x23)" || help_of(9, 91) != help_of(9, 48)) return 47;
   show_design_help(9, 48, 91, 4);
