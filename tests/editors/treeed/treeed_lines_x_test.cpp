@@ -223,7 +223,7 @@ QE_CHILD(line_designer) {
                        long(qe::treeed::line_start_code(h)), long(qe::treeed::line_start_code(v)),
                        long(qe::treeed::line_end_code(v))})
           result.push_back(n);
-      // Both redrawn joined: one piece on the screen.
+      // Both redrawn joined: one figure on the screen.
       if (!paste) {
         const std::string copy = std::string(argv[0]) + "/screen.bmp";
         int pieces = -1;
