@@ -378,7 +378,8 @@ std::vector<int> view_of(int object) {
   return {t, x, y, w, h};
 }
 
-std::string last_arg(int argc, char** argv) { return argc > 1 ? argv[argc - 1] : "."; }
+// A child gets its arguments without the program name.
+std::string last_arg(int argc, char** argv) { return argc > 0 ? argv[argc - 1] : "."; }
 
 int new_box(int width, int height) {
   qe__rs_change(editor().work);

@@ -252,7 +252,9 @@ TEST_F(ListModel, IndexMapOfATreeView) {
     EXPECT_EQ(list_reported_line(c.record, c.n), c.reported) << c.what;
     EXPECT_EQ(list_row_line(c.record, c.n), c.shown) << c.what;
   }
-  view.tree_view = &model;  // swapped in: the record in the object is the view
+  // Swapped in: the record in the object is the view.
+  view.tree_view = &model;
+  view.list_flags |= kListIsView;
   EXPECT_EQ(list_reported_line(&view, 2), 7);
   EXPECT_EQ(list_row_line(&view, 1), 4);
 }
