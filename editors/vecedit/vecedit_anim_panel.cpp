@@ -103,9 +103,10 @@ void wait_for_release() {
   while (pressed_on_chart(&x, &y)) tsleep(0x80000000u | 16);
 }
 
-int click(vecedit_state& s, int x, int y, int insert) {
+// `given`: the place came with the call (the chart's menu); otherwise it is
+// where the pointer was pressed, and the press drags the point it hit.
+int click(vecedit_state& s, int x, int y, int insert, bool given) {
   AnimationPanel& p = animation_panel();
-  const bool given = x != -1 || y != -1;
   const ChartGeometry& g = p.geometry;
   if (!within_reach(g, x, y)) return 0;
   const int d = find_animation_element(s, p.number);
@@ -184,7 +185,7 @@ int click(vecedit_state& s, int x, int y, int insert) {
 int chart_click(vecedit_state& s, int x, int y, int insert) {
   const bool given = x != -1 || y != -1;
   if (!given && !pressed_on_chart(&x, &y)) return 0;
-  const int changed = click(s, x, y, insert);
+  const int changed = click(s, x, y, insert, given);
   AnimationPanel& p = animation_panel();
   p.keep_scale = false;
   if (!given) wait_for_release();

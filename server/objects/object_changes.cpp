@@ -160,6 +160,10 @@ void move_register_pages(obj_rec* o, const Object& c) {
   layout_register(&probe, &after);
   const int32_t dx = after.x - before.x, dy = after.y - before.y;  // page areas in window coordinates
   if (!dx && !dy) return;
+  // A nested register's change would sort the tree under this loop and under
+  // the caller, who still holds the register by address: the records stay
+  // where they are until the register's own place is written and sorted.
+  ++no_sort_counter();
   for (obj_rec* r = tree_head(o) + 1; r->typ != QE_END_OF_TREE; ++r) {
     if (r == o || r->refer_to_obj != o->name) continue;
     if (r->typ == QE_REGISTER) {
@@ -170,6 +174,7 @@ void move_register_pages(obj_rec* o, const Object& c) {
       r->x += dx, r->y += dy;
     }
   }
+  --no_sort_counter();
 }
 
 // Step 13: the fields a description may change.

@@ -60,6 +60,8 @@ struct Builder {
   const Form& form;
   size_t language;
   std::string* error;
+  std::vector<int> built{};                   // the window's objects made so far
+  std::vector<const FormObject*> unlinked{};  // on a register made after them
 
   bool fail(Where at, const std::string& m) {
     *error = form.file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " + m;
@@ -151,8 +153,13 @@ struct Builder {
     qe_set_obj_desc(w.number, -1, &d);
     if (w.text.set) qe_set_captionW(w.number, -1, literal(text(w.text)).c_str());
     if (!settled(w.at)) return false;
-    for (const FormObject& o : w.objects)
+    built.clear();
+    unlinked.clear();
+    for (const FormObject& o : w.objects) {
       if (!object(w.number, o)) return false;
+      built.push_back(o.number);
+    }
+    if (!link_to_registers(w.number)) return false;
     if (!w.dialogue.set) return true;
     // Section "#<tree>#" of the language's .hin, which the save writes.
     const std::u16string message = text(w.dialogue);
@@ -235,11 +242,31 @@ struct Builder {
     // The resource is saved in format 40, whose loader takes a slider without
     // this bit for an older file and shrinks it by a pixel all round.
     if (o.type == 26) d.h_pos |= 1;
-    if (o.parent >= 0) {
+    // A register carries the objects on its pages when it is placed: one
+    // made later would move those described before it by its own place.
+    if (o.parent >= 0 && std::find(built.begin(), built.end(), o.parent) == built.end()) {
+      unlinked.push_back(&o);
+    } else if (o.parent >= 0) {
       d.refer_to_obj = int16_t(o.parent);
       d.refer_to_nr = int16_t(o.page);
     }
     qe_set_obj_desc(tree, o.number, &d);
+  }
+
+  // The objects described before their register join its page once every
+  // object of the window has its place.
+  bool link_to_registers(int tree) {
+    for (const FormObject* o : unlinked) {
+      g_at = o->at;
+      Object d{};
+      if (qe_get_obj_desc(tree, o->number, &d) < 0)
+        return fail(o->at, "object " + std::to_string(o->number) + " is not there");
+      d.refer_to_obj = int16_t(o->parent);
+      d.refer_to_nr = int16_t(o->page);
+      qe_set_obj_desc(tree, o->number, &d);
+      if (!settled(o->at)) return false;
+    }
+    return true;
   }
 
   void edit_text(int tree, const FormObject& o) {

@@ -260,8 +260,9 @@ class VecEditChartX : public qe::test::XProbeClient {
         << ", panel page " << ask(kSliderAt, kPanelPages);
     settle();
   }
-  // The editor on a file of these elements, its canvas on the screen.
-  void start_editor(const std::vector<vector_element>& list) {
+  // The editor on a file of these elements, its window's left edge at `left`:
+  // moved left, the property panels lie on the screen; at 0, the canvas.
+  void start_editor(const std::vector<vector_element>& list, int left = -200) {
     vector_object* o = new_object_header(400, 300);
     o->flags = kFixedSize;
     o->lists[0].elements = vecedit_alloc_elements(static_cast<int>(list.size()));
@@ -272,9 +273,8 @@ class VecEditChartX : public qe::test::XProbeClient {
     ASSERT_GT(qe_vector_object_saveW(name.c_str(), o, 0), 0);
     qe_vector_object_free(o);
     mkdir(dir_.file("user").c_str(), 0700);
-    // Moved left so that the property panels lie on the screen.
     editor_ = qe::test::start_process(
-        {QE_BINARY_DIR "/bin/QeVecEdit", path, "-x=-200", "-y=0", "-w=1400", "-h=760"},
+        {QE_BINARY_DIR "/bin/QeVecEdit", path, "-x=" + std::to_string(left), "-y=0", "-w=1400", "-h=760"},
         {{"QEDISPLAY", display_}, {"SARVINT9", QE_BINARY_DIR}, {"USER_PATH", dir_.file("user")},
          {"DISPLAY", xvfb_->display()}},
         dir_.file("log.txt"));
@@ -324,26 +324,29 @@ class VecEditChartX : public qe::test::XProbeClient {
   pid_t editor_ = -1;
 };
 
-// Disabled while the chart stays off the screen: the property is bound (the
-// table holds both points, the panel register shows page 10), but once that
-// page is shown its objects (118, 120, 124) stand at the register's origin
-// added to their place (x 2036 for the form's 1022, y 200 further down),
-// while page 0's objects stay where the form puts them; the server then
-// reports the chart not visible and its dots map outside the Xvfb. The
-// canvas slide is kept with them until it is run on a screen that shows it.
-
 // The ends hold the animation's first and last step: dragged up, either
 // takes a new value and keeps its step.
-TEST_F(VecEditChartX, DISABLED_DraggingAnEndChangesItsValueOnly) {
+TEST_F(VecEditChartX, DraggingAnEndChangesItsValueOnly) {
   open();
   if (IsSkipped() || HasFatalFailure()) return;
   ASSERT_EQ(points(), (std::vector<Point>{{0, 10}, {100, 40}})) << dump(points());
   for (const int end : {0, 1}) {
     SCOPED_TRACE(end == 0 ? "first point" : "last point");
+    // The editor reads the pointer and its buttons once it takes the press:
+    // the button is released and the pointer moves on only when the pressed
+    // point's row shows the selection, so the other end is pressed first to
+    // take the selection away.
+    const int other = 1 - end;
+    xdo({"mousemove", dot(kDotX, other), dot(kDotY, other)});
+    xdo({"mousedown", "1"});
+    ASSERT_TRUE(qe::test::poll_for([&] { return ask(kSelected) == other; })) << ask(kSelected);
+    xdo({"mouseup", "1"});
+    settle();
     const std::vector<Point> before = points();
     const int x = ask(kDotX, end), y = ask(kDotY, end);
     xdo({"mousemove", std::to_string(x), std::to_string(y)});
     xdo({"mousedown", "1"});
+    ASSERT_TRUE(qe::test::poll_for([&] { return ask(kSelected) == end; })) << ask(kSelected);
     // Sideways and up: the step stays, the value follows the pointer.
     xdo({"mousemove", std::to_string(x + (end == 0 ? 15 : -15)), std::to_string(y - 20)});
     ASSERT_TRUE(qe::test::poll_for([&] { return points().size() == 2 && points()[size_t(end)].value != before[size_t(end)].value; }))
@@ -360,7 +363,7 @@ TEST_F(VecEditChartX, DISABLED_DraggingAnEndChangesItsValueOnly) {
 }
 
 // A press on a dot that never moves leaves the point and the undo list alone.
-TEST_F(VecEditChartX, DISABLED_APressWithoutMovementChangesNothing) {
+TEST_F(VecEditChartX, APressWithoutMovementChangesNothing) {
   open();
   if (IsSkipped() || HasFatalFailure()) return;
   ASSERT_EQ(ask(kHandle, kUndoItem) & 1, 0) << "nothing to undo after opening";
@@ -379,7 +382,7 @@ TEST_F(VecEditChartX, DISABLED_APressWithoutMovementChangesNothing) {
 
 // The right button on the curve between the two points: "Einfügen" adds a
 // point there, on the line between its neighbours.
-TEST_F(VecEditChartX, DISABLED_InsertFromTheMenuAddsAPointOnTheCurve) {
+TEST_F(VecEditChartX, InsertFromTheMenuAddsAPointOnTheCurve) {
   open();
   if (IsSkipped() || HasFatalFailure()) return;
   const int x = (ask(kDotX, 0) + ask(kDotX, 1)) / 2, y = (ask(kDotY, 0) + ask(kDotY, 1)) / 2;
@@ -402,10 +405,15 @@ TEST_F(VecEditChartX, DISABLED_InsertFromTheMenuAddsAPointOnTheCurve) {
 // A horizontal animation "Slide" (number 5: values 0..100 across canvas x
 // 100..300) dragged on the canvas in the test mode: the server reports the
 // new value (-89) and the animation's row shows it in its slider and text.
+// Disabled: with the canvas on the screen and the press on the figure, the
+// row's slider still stays at 0: no -89 reaches the editor from this drag.
+// Whether the server takes the press as a drag of the named value (the
+// figure here has no key frames) is not settled yet.
 TEST_F(VecEditChartX, DISABLED_ASlideOnTheCanvasMovesItsRow) {
   start_editor({el(kAnimationReference, halves(0, 100), 0, 0, 0x02, 5),
                 el(kName, payload_text("Slide"), halves(100, 300)), el(kAnimateMode, halves(0, 100), halves(101, 0), 3),
-                el(kPos, 150, -100), el(kRect, 250, -200, 3)});
+                el(kPos, 150, -100), el(kRect, 250, -200, 3)},
+               0);
   if (IsSkipped() || HasFatalFailure()) return;
   queue(kTestMode);
   ASSERT_TRUE(qe::test::poll_for([] { return ask(kShown, kRowSlider) == 1; })) << qe::test::slurp(dir_.file("log.txt"));
@@ -413,7 +421,7 @@ TEST_F(VecEditChartX, DISABLED_ASlideOnTheCanvasMovesItsRow) {
   ASSERT_EQ(ask(kSliderAt, kRowSlider), 0);
   // The screen points are asked before the press: a held drag serves no client.
   const std::string y = std::to_string(ask(kCanvasY, -150));
-  const std::string from = std::to_string(ask(kCanvasX, 100)), to = std::to_string(ask(kCanvasX, 200));
+  const std::string from = std::to_string(ask(kCanvasX, 160)), to = std::to_string(ask(kCanvasX, 260));
   xdo({"mousemove", from, y});
   xdo({"mousedown", "1"});
   xdo({"mousemove", to, y});

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "library/core/heap.h"
@@ -302,6 +303,74 @@ TEST_F(ObjectChanges, ARegisterCarriesItsPages) {
   EXPECT_EQ(obj(71)->y, -175);
   EXPECT_EQ(obj(72)->x, 40);
   EXPECT_EQ(obj(72)->y, -145);
+}
+
+// A register placed carries the objects on its pages (a register among them
+// through its own change) and takes its own place, whatever the order of the
+// records and whether the objects of its pages were placed before it was made.
+TEST_F(ObjectChanges, APlacedRegisterCarriesItsPagesInEitherRecordOrder) {
+  struct Place {
+    int32_t n, owner, x, y, w, h;
+  };
+  // The steps of a round: make the register, place it, make and place the
+  // objects on the pages.
+  enum Step { kMakeOuter, kPlaceOuter, kPages };
+  struct Round {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const Round rounds[] = {{"the register made and placed first", {kMakeOuter, kPlaceOuter, kPages}},
+                          {"the register placed after its pages", {kMakeOuter, kPages, kPlaceOuter}},
+                          {"the register made after its pages", {kPages, kMakeOuter, kPlaceOuter}}};
+  int32_t numbers = 90;  // objects are numbered across the resource
+  for (const Round& r : rounds) {
+    SCOPED_TRACE(r.what);
+    const int32_t outer_n = numbers += 10, note = outer_n + 1, inner = outer_n + 2;
+    const Place outer{outer_n, -1, 10, -440, 320, 400};
+    const Place pages[] = {{note, outer_n, 20, -120, 160, 20},
+                           {inner, outer_n, 20, -360, 240, 160},
+                           {inner + 1, inner, 30, -260, 120, 20}};
+    // A window of its own, not shown, as a client building a form has it.
+    const int32_t t = make_tree({});
+    ASSERT_GE(t, 0);
+    find_obj(t, -1)->width = 640, find_obj(t, -1)->height = 480;
+    auto place = [&](const Place& p, int32_t dx, int32_t dy) {
+      Object d = *find_obj(t, p.n);
+      d.x = p.x + dx, d.y = p.y + dy, d.width = p.w, d.height = p.h;
+      d.refer_to_obj = int16_t(p.owner), d.refer_to_nr = int16_t(p.owner < 0 ? -1 : 1);
+      return run(handlers::set_obj_desc, {t, p.n, desc_slot(d)});
+    };
+    for (const Step step : r.steps) {
+      if (step == kMakeOuter) {
+        ASSERT_EQ(obj_insert(t, QE_REGISTER, 0, outer_n, nullptr, -1, -1), outer_n);
+      } else if (step == kPlaceOuter) {
+        ASSERT_EQ(place(outer, 0, 0), 0);
+      }
+      for (const Place& p : step == kPages ? std::span<const Place>(pages) : std::span<const Place>()) {
+        ASSERT_EQ(obj_insert(t, p.n == inner ? QE_REGISTER : QE_TEXT, 0, p.n, nullptr, -1, -1), p.n);
+        ASSERT_EQ(place(p, 0, 0), 0);
+      }
+    }
+    // Placed after them, the register has carried them all alike.
+    const int32_t cx = find_obj(t, note)->x - pages[0].x, cy = find_obj(t, note)->y - pages[0].y;
+    if (r.steps[1] == kPlaceOuter) {
+      EXPECT_EQ((std::vector<int32_t>{cx, cy}), (std::vector<int32_t>{0, 0}));
+    }
+    // Moved as a whole, the size kept: a little, then far enough that the
+    // objects on the page change their order while they are carried.
+    for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{30, -15}, std::pair{400, -300}, std::pair{-50, 200}}) {
+      SCOPED_TRACE("moved by " + std::to_string(dx) + ", " + std::to_string(dy));
+      ASSERT_EQ(place(outer, dx, dy), 0);
+      for (const Place& p : {outer, pages[0], pages[1], pages[2]}) {
+        const obj_rec* o = find_obj(t, p.n);
+        ASSERT_NE(o, nullptr) << p.n;
+        const int32_t ox = p.owner < 0 ? 0 : cx, oy = p.owner < 0 ? 0 : cy;
+        EXPECT_EQ((std::vector<int32_t>{o->x, o->y, o->width, o->height, o->refer_to_obj}),
+                  (std::vector<int32_t>{p.x + ox + dx, p.y + oy + dy, p.w, p.h, p.owner}))
+            << "object " << p.n;
+      }
+    }
+  }
 }
 
 TEST_F(ObjectChanges, LinkedScrollLinesShareTheirValues) {

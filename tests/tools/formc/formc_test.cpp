@@ -71,7 +71,7 @@ std::string differing(const Files& a, const Files& b) {
   return out;
 }
 
-const char* const kFixtures[] = {"all_types", "pools", "names", "messages", "images"};
+const char* const kFixtures[] = {"all_types", "pools", "names", "messages", "images", "register_pages"};
 
 TEST(FormCompiler, TheSameDescriptionGivesTheSameBytes) {
   for (const char* name : kFixtures) {
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FormReadBack,
                          ::testing::Values(ReadBack{"all_types", "en", 0}, ReadBack{"all_types", "de", 1},
                                            ReadBack{"pools", "en", 0}, ReadBack{"pools", "fr", 1},
                                            ReadBack{"messages", "en", 0}, ReadBack{"messages", "de", 1},
-                                           ReadBack{"images", "en", 0}),
+                                           ReadBack{"images", "en", 0}, ReadBack{"register_pages", "en", 0}),
                          [](const auto& info) { return std::string(info.param.fixture) + "_" + info.param.language; });
 
 // ---- A message dialogue shown by a client ----
