@@ -184,7 +184,7 @@ TEST(DialogsX, DoubleClickOnAButtonOpensItsDialogAndOkStoresTheTypedHotkey) {
 
 // The double click reaches the editor whatever object it is on (a graphic
 // box's dialog is tree 21 with its register 169).
-TEST(DialogsX, DoubleClickOpensTheDialogOfATextObject) {
+TEST(DialogsX, DoubleClickOpensTheObjectsDialog) {
   const struct {
     int type, dialog, pages;
   } cases[] = {{kText, 6, 4}, {kGraphicBox, 21, 169}};
