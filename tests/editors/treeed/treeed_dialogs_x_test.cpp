@@ -87,7 +87,8 @@ QE_CHILD(object_designer) {
   b.handle &= ~0x20000000u;
   b.hotkey = 0;
   qe_set_obj_desc(tree, kEdited, &b);
-  qe_set_text_unformatedW(tree, kEdited, u"Start", -1);
+  // A graphic box has no text: setting one is an API error that waits for a click.
+  if (type != kGraphicBox) qe_set_text_unformatedW(tree, kEdited, u"Start", -1);
   qe_rs_creat_sharedA("gui_clipboard");
   qe_rs_creat_sharedA("CutandPaste");
   qe__rs_change(rsc);
