@@ -59,8 +59,18 @@ int32_t box_picture(obj_rec* o, gbox_rec* box, const Incoming& in, int32_t size,
 // object leave the box as it was.
 int32_t box_vector_object(obj_rec* o, gbox_rec* box, const Incoming& in, int32_t size) {
   const int64_t n = std::abs(int64_t(size));
+  if (n == 0) {
+    // No data takes the object away, as a box without content shows nothing.
+    restore_gbox_images(box);
+    free_gbox_items(box);
+    qe_vector_object_free(static_cast<vector_object*>(box->vector_object));
+    box->vector_object = nullptr;
+    box->stored[24] = 0;
+    draw_new(o, box);
+    return 0;
+  }
   uint8_t* data = receive_block(in, n, 0);
-  if (!data) return n ? -1 : set_fail(kErrBmpHeader);
+  if (!data) return -1;
   vector_object* vo = qe_vector_object_structur_get(data, long(n));
   mem_free(data);
   if (!vo) return set_fail(kErrBmpHeader);

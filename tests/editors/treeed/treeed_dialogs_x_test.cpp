@@ -94,7 +94,8 @@ QE_CHILD(object_designer) {
   b.handle &= ~0x20000000u;
   b.hotkey = 0;
   qe_set_obj_desc(tree, number, &b);
-  qe_set_text_unformatedW(tree, number, u"Start", -1);
+  // A graphic box has no text: setting one is an API error that waits for a click.
+  if (type != kGraphicBox) qe_set_text_unformatedW(tree, number, u"Start", -1);
   qe_rs_creat_sharedA("gui_clipboard");
   qe_rs_creat_sharedA("CutandPaste");
   qe__rs_change(rsc);
@@ -345,7 +346,7 @@ TEST(DialogsX, DoubleClickOnAButtonOpensItsDialogAndOkStoresTheTypedHotkey) {
 // The double click reaches the editor whatever it is on, and the editor
 // opens the dialog that belongs to it (a graphic box's is tree 21 with its
 // register 169).
-TEST(DialogsX, DoubleClickOpensTheDialogOfWhatItIsOn) {
+TEST(DialogsX, DoubleClickOpensTheObjectsDialog) {
   // Left out until understood: a box and a standard button, which the
   // pointer sweep never finds under the pointer, and the empty work area,
   // whose double click opened no window dialog (tree 18) here.

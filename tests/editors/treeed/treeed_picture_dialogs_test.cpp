@@ -28,6 +28,7 @@
 #include "library/hmi/hmi.h"
 #include "library/images/bitmap.h"
 #include "library/images/icon.h"
+#include "library/objects/objects.h"
 #include "library/objects/texts.h"
 #include "library/vectors/graphic.h"
 #include "tests/editors/treeed/driver_support.h"
@@ -680,6 +681,7 @@ std::string text_of(int tree, int object) {
 }
 
 QE_CHILD(bitmap_driver) {
+  const std::string dir = last_arg(argc, argv);
   if (!start_driver("bitmap_driver")) return 100;
   if (!open_editor("bitmaps")) return 101;
   CHECK_OR(qe_define_callback(1, 255, 255, QE_TIMER_MSG, run_step, 0, nullptr, 0) >= 0, 102);
@@ -742,32 +744,37 @@ QE_CHILD(bitmap_driver) {
                       }}) == 1, 121);
   CHECK_OR((get(kEdited).handle & 0x9) == 0x8, 122);
 
-  // The pool chosen, then cancelled: back to the file shown before.
-  CHECK_OR(new_bitmap(0, 1, 1, 0) == kEdited, 130);
+  // The pool chosen, then cancelled: back to the file shown before. A picture
+  // set from a file's bytes keeps no name in the server, so the file comes
+  // from the selector, as a user picks it.
   const std::string logo = qe::test::fixture("tools/formc/fixtures/logo.bmp");
-  {
-    qe__rs_change(editor().work);
-    const std::u16string name(logo.begin(), logo.end());
-    qe_set_bitmap_nameW(editor().tree, kEdited, name.c_str());
-    std::vector<char16_t> back(4096, 0);
-    qe_get_bitmap_nameW(editor().tree, kEdited, back.data());
-    // The dialog opens on the name the server gives back.
-    CHECK_OR(back[0] != 0, 133);
-  }
+  qe::test::PathFront front(dir + "/bin");
+  const std::string display = getenv("QEDISPLAY") ? getenv("QEDISPLAY") : "";
+  CHECK_OR(qe::test::install_selector(dir + "/bin", display, dir, logo, "picture_selector"), 130);
+  CHECK_OR(new_bitmap(0, 1, 1, 0) == kEdited, 131);
   int source = -1;
   std::string shown;
+  auto file_shown = [] {
+    const std::string name = text_of(dialog_controls().tree, 561);
+    return name.size() >= 8 && name.compare(name.size() - 8, 8, "logo.bmp") == 0;
+  };
+  // The selector drops the events queued behind it: the pool follows once the file is shown.
   CHECK_OR(with_steps(treeed_bitmap_dialog, kEdited,
                       {[](int t) {
-                         qe_set_pos(t, 486, 1);
-                         send({486, -2});
+                         qe_set_pos(t, 486, 2);
+                         send({486});
                        },
+                       when(file_shown,
+                            [](int t) {
+                              qe_set_pos(t, 486, 1);
+                              send({486, -2});
+                            }),
                        [&](int t) {
                          source = qe_get_pos(t, 486);
                          shown = text_of(t, 561);
                          send({-2});
-                       }}) == 0, 131);
-  // The server names the picture as it keeps it: the file's name ends it.
-  CHECK_OR(source == 2 && shown.size() >= 8 && shown.compare(shown.size() - 8, 8, "logo.bmp") == 0, 132);
+                       }}) == 0, 132);
+  CHECK_OR(source == 2 && shown.size() >= 8 && shown.compare(shown.size() - 8, 8, "logo.bmp") == 0, 133);
   qe_deinit_appl();
   return 0;
 }
@@ -807,19 +814,18 @@ QE_CHILD(icon_driver) {
   CHECK_OR(reinterpret_cast<const int8_t*>(&o.v_pos)[2] == 1 && reinterpret_cast<const int8_t*>(&o.v_pos)[3] == 1, 5);
 
   // With the text from the pool, OK rewrites the entry: a second object using it shows it.
-  {
-    qe__rs_change(editor().work);
-    CHECK_OR(qe_set_text_unformatedW(QE_TEXT_POOL, 5, u"Old", -1) >= 0, 10);
-  }
+  qe__rs_change(editor().work);
+  const int entry = qe_pool_addA(QE_TEXT_POOL, "Old", 0);
+  CHECK_OR(entry >= 0 && text_of(QE_TEXT_POOL, entry) == "Old", 10);
   CHECK_OR(new_icon(kEdited, 0, -1) == kEdited && new_icon(kEdited + 1, 0, -1) == kEdited + 1, 11);
   {
     qe__rs_change(editor().work);
-    qe_set_text_from(editor().tree, kEdited, editor().work, QE_TEXT_POOL, 5);
-    qe_set_text_from(editor().tree, kEdited + 1, editor().work, QE_TEXT_POOL, 5);
+    qe_set_text_from(editor().tree, kEdited, editor().work, QE_TEXT_POOL, entry);
+    qe_set_text_from(editor().tree, kEdited + 1, editor().work, QE_TEXT_POOL, entry);
   }
   for (int n : {kEdited, kEdited + 1}) {
     Object t = get(n);
-    t.attr |= 0x200000, t.text = 5;
+    t.attr |= 0x200000, t.text = int16_t(entry);
     put(n, t);
   }
   CHECK_OR(with_steps(treeed_icon_dialog, kEdited, {[](int t) {
@@ -827,7 +833,9 @@ QE_CHILD(icon_driver) {
                         send({-3});
                       }}) == 1, 13);
   qe__rs_change(editor().work);
-  CHECK_OR(text_of(QE_TEXT_POOL, 5) == "New", 15);
+  CHECK_OR(text_of(QE_TEXT_POOL, entry) == "New", 15);
+  // The second object still takes its text from the entry.
+  CHECK_OR((get(kEdited + 1).attr & 0x200000) && get(kEdited + 1).text == entry, 16);
 
   // A ".ico" and a ".qvo" file from the selector each become the icon.
   qe::test::PathFront front(dir + "/bin");
@@ -838,19 +846,26 @@ QE_CHILD(icon_driver) {
   int row = 20;
   for (const std::string& file : {qe::test::fixture("library/fixtures/tiny.ico"), dir + "/pic.qvo"}) {
     row += 10;
-    CHECK_OR(qe::test::install_selector(dir + "/bin", display, dir, file, "icon_selector"), row);
+    CHECK_OR(qe::test::install_selector(dir + "/bin", display, dir, file, "picture_selector"), row);
     CHECK_OR(new_icon(kEdited, 0, -1) == kEdited, row + 1);
-    // The selector drops the events queued behind it: OK follows once the picture is there.
-    auto picture_set = [] {
+    // A new icon object shows the empty icon: the file's picture replaces it.
+    auto picture = [] {
       const int copy = qe_rs_name();
       qe__rs_change(editor().work);
       long size = 0;
       void* got = qe_get_image(editor().tree, kEdited, &size);
+      std::vector<uint8_t> bytes;
+      if (got && size > 0) bytes.assign(static_cast<uint8_t*>(got), static_cast<uint8_t*>(got) + size);
       qe_free(got);
       qe__rs_change(copy);
-      return got != nullptr && size > 0;
+      return bytes;
     };
-    CHECK_OR(!picture_set(), row + 2);
+    const std::vector<uint8_t> empty = picture();
+    auto picture_set = [&picture, &empty] {
+      const std::vector<uint8_t> now = picture();
+      return !now.empty() && now != empty;
+    };
+    // The selector drops the events queued behind it: OK follows once the picture is there.
     CHECK_OR(with_steps(treeed_icon_dialog, kEdited,
                         {[](int) { send({217}); }, when(picture_set, [](int) { send({-3}); })}) == 1, row + 3);
     CHECK_OR(picture_set(), row + 4);
@@ -860,7 +875,7 @@ QE_CHILD(icon_driver) {
 }
 
 // The file manager's selector: answers the path it was given.
-QE_CHILD(icon_selector) {
+QE_CHILD(picture_selector) {
   const int32_t slot = qe::test::selector_slot(argc, argv);
   if (!start_driver("VarnokMan")) return 40;
   qe::test::answer_selector(slot, std::getenv("QE_TEST_ANSWER"), -1);
@@ -878,13 +893,9 @@ TEST_P(PictureDialogs, DriverHolds) {
   EXPECT_EQ(run_on_memory_display(GetParam(), {dir_.path()}), 0) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, PictureDialogs, ::testing::Values("gbox_vector_driver", "gbox_links_driver"),
-                         [](const auto& info) { return std::string(info.param); });
-// Off until they pass: the controls driver stops at content kind 0 (data kind 6
-// still readable), the bitmap driver in its set-up (no name read back for a
-// picture set by file name), the icon driver at the pool text after OK.
-INSTANTIATE_TEST_SUITE_P(DISABLED_PicturesWaiting, PictureDialogs,
-                         ::testing::Values("gbox_controls_driver", "bitmap_driver", "icon_driver"),
+INSTANTIATE_TEST_SUITE_P(Pictures, PictureDialogs,
+                         ::testing::Values("gbox_vector_driver", "gbox_controls_driver", "gbox_links_driver",
+                                           "bitmap_driver", "icon_driver"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -602,6 +602,24 @@ TEST_F(ImageSetters, GlobalImageBlockReadsBack) {
   EXPECT_EQ(std::vector<uint8_t>(bytes(8), bytes(8) + block.size()), block);
 }
 
+TEST_F(ImageSetters, BoxVectorObjectTakenReplacedAndRemoved) {
+  // An empty object: the 52-byte header of a 120 x 80 box and nothing else.
+  const int32_t header[13] = {1, 52, 0, -79, 120, 80, 0, 0, 0, 0, 0, 0, 0};
+  gbox_rec* box = gbox_of_object(obj(kBox));
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(set_bitmap(tree_, kBox, 6, header, int32_t(sizeof header)), 0);
+  void* const taken = box->vector_object;
+  ASSERT_NE(taken, nullptr);
+  // Data that are no vector object leave the one there.
+  const char alien[60] = "not a vector object";
+  EXPECT_EQ(set_bitmap(tree_, kBox, 6, alien, int32_t(sizeof alien)), -1);
+  EXPECT_EQ(box->vector_object, taken);
+  // No data remove it: a box without content.
+  EXPECT_EQ(set_bitmap(tree_, kBox, 6, nullptr, 0), 0);
+  EXPECT_EQ(box->vector_object, nullptr);
+  EXPECT_EQ(set_bitmap(tree_, kBox, 6, nullptr, 0), 0) << "a box without one stays so";
+}
+
 }  // namespace
 }  // namespace qe::test
 
