@@ -780,7 +780,9 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, ValueDialogs, ::testing::Values("entries_drive
 // spin_driver (15): Cancel gives the spin control back without its hotkey.
 //   The undo snapshot is a server copy of the window, and the server's copy
 //   keeps hotkeys of icons and bitmaps only.
-// slider_driver: the run does not end (the driver is stopped after 120 s).
+// slider_driver: the first dialog takes the scale choice and the OK step is
+//   sent, yet the dialog goes on waiting in its loop; the driver is stopped
+//   after 120 s (a name of its own on the slider changes nothing).
 // links_driver (1): the driver's connection ends (the server is no longer
 //   seen) after OK on an edit text with three links.
 class PendingValueDialogs : public ValueDialogs {};
