@@ -773,13 +773,10 @@ TEST_P(ValueDialogs, DriverHolds) {
   EXPECT_EQ(run_on_memory_display(GetParam(), {dir_.path()}), 0) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, ValueDialogs, ::testing::Values("entries_driver", "etext_driver"),
+INSTANTIATE_TEST_SUITE_P(Dialogs, ValueDialogs, ::testing::Values("spin_driver", "entries_driver", "etext_driver"),
                          [](const auto& info) { return std::string(info.param); });
 
 // Still off, each for a fault it finds:
-// spin_driver (15): Cancel gives the spin control back without its hotkey.
-//   The undo snapshot is a server copy of the window, and the server's copy
-//   keeps hotkeys of icons and bitmaps only.
 // slider_driver: the first dialog takes the scale choice and the OK step is
 //   sent, yet the dialog goes on waiting in its loop; the driver is stopped
 //   after 120 s (a name of its own on the slider changes nothing).
@@ -792,7 +789,7 @@ TEST_P(PendingValueDialogs, DISABLED_DriverHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, PendingValueDialogs,
-                         ::testing::Values("spin_driver", "slider_driver", "links_driver"),
+                         ::testing::Values("slider_driver", "links_driver"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
