@@ -780,8 +780,10 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, ValueDialogs, ::testing::Values("spin_driver",
 // slider_driver: the first dialog takes the scale choice and the OK step is
 //   sent, yet the dialog goes on waiting in its loop; the driver is stopped
 //   after 120 s (a name of its own on the slider changes nothing).
-// links_driver (1): the driver's connection ends (the server is no longer
-//   seen) after OK on an edit text with three links.
+// links_driver (1): the edit-text and spin steps hold; the slider dialog,
+//   filling its track strip for a slider not wider than tall, gets an API
+//   error from the server for an icon of the vertical set
+//   (show_style_strip, qe_set_icon_fromW) and the error box ends the task.
 class PendingValueDialogs : public ValueDialogs {};
 
 TEST_P(PendingValueDialogs, DISABLED_DriverHolds) {
