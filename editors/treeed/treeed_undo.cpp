@@ -30,6 +30,9 @@ struct Entry {
   int32_t x = -1, y = -1, width = -1, height = -1;
   int16_t refer_to_obj = -1, refer_to_nr = -1;
   bool geometry = false;
+  // The server's copy keeps the hotkeys of icons and bitmaps only: the
+  // edited object's own goes back from here.
+  int hotkey = 0;
 };
 
 struct Stack {
@@ -204,6 +207,11 @@ void restore_one(const Entry& e) {
   }
   if (o.typ == kRegister && exists) return restore_register(e, o);
   copy_back(e, o);
+  Object back{};
+  if (e.hotkey && qe_get_obj_desc(e.tree, o.name, &back) >= 0 && back.hotkey != e.hotkey) {
+    back.hotkey = static_cast<uint8_t>(e.hotkey);
+    qe_set_obj_desc(e.tree, o.name, &back);
+  }
   if ((o.typ == kHLine || o.typ == kVLine) && o.group && (o.position & 0xF0) > 0x20) {
     for (const Object& l : objects_in(e.resource, e.tree))
       if ((l.typ == kHLine || l.typ == kVLine) && l.group == o.group && l.refer_to_obj == o.refer_to_obj)
@@ -252,6 +260,8 @@ int take_undo_snapshot(int tree, int object, bool geometry_only) {
     }
   } else {
     qe_set_event_mode(tree, 1);
+    Object edited{};
+    if (object >= 0 && qe_get_obj_desc(tree, object, &edited) >= 0) n.hotkey = edited.hotkey;
     char name[32];
     std::snprintf(name, sizeof name, "gui_undo_%d", n.number);
     n.snapshot = qe_rs_creatA(name);

@@ -371,7 +371,8 @@ TEST(DialogsX, DoubleClickOpensTheObjectsDialog) {
 }
 
 // Sliders, spin controls and edit texts open their own dialogs.
-// Not yet run on a machine with an Xvfb to spare: off until it has been.
+// Off: run on an Xvfb, the slider case writes no result (its designer is
+// stopped after its time), so the spin and edit-text cases were not reached.
 TEST(DialogsX, DISABLED_DoubleClickOpensTheDialogsOfValueObjects) {
   const struct {
     int type, dialog, pages;
@@ -389,6 +390,9 @@ TEST(DialogsX, DISABLED_DoubleClickOpensTheDialogsOfValueObjects) {
   }
 }
 
+// Off: run on an Xvfb, the designer finds no slider dialog after the double
+// click (the result is 0 0 0); the slider dialog's driver on the display in
+// memory does not end at its first OK either.
 TEST(DialogsX, DISABLED_KnobStyleFromTheStripRestylesTheSliderAsTheLibraryDrawsIt) {
   TempDir dir;
   bool no_xvfb = false;

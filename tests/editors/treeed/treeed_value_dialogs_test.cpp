@@ -1,9 +1,9 @@
 // The spin-control, edit-text and slider dialogs with the entry lists. The
 // codes they compute are checked as plain functions; the dialogs run in a
 // driver process on the display in memory over the editor's own forms. A
-// scripted step is an event for the driver's own task whose callback first
-// does what a user would (types into a field, switches a control) and then
-// hands the dialog the control's event, in the order they were queued.
+// timer brings round the scripted steps while the dialog waits: each does
+// what a user would (types into a field, switches a control) and then hands
+// the dialog the control's event.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -28,6 +28,7 @@
 #include "editors/treeed/treeed_controls.h"
 #include "editors/treeed/treeed_state.h"
 #include "library/core/heap.h"
+#include "library/core/signals.h"
 #include "library/objects/choices.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
@@ -198,44 +199,55 @@ TEST(EntryTable, PacksRegisterPagesAndMovesEntries) {
 // ---- On a server ----
 
 constexpr int kEdited = 12;
-constexpr int kStep = 7001;
 
-// The scripted steps: the callback of each kStep event runs the next one.
+// The scripted steps, run one at a time by a timer while the dialog waits.
 struct Step {
   int code;                   // the event the dialog then gets (0: none)
   std::function<void()> act;  // what the user does before it
-  bool raw = false;           // sent as it is (answers to message boxes)
+  bool raw = false;           // sent right behind the step before (answers to message boxes)
 };
 std::deque<Step> g_steps;
 int g_failed = 0;  // the first probe that failed
+int g_rounds = 0;
 
-// The step's act, then its event as a plain one and the next step behind
-// it: an event the library reads while it waits for an answer runs its
-// callback at once but keeps its own code, so a code returned would be lost.
+// The library hands a timer to a program's wait only when no event is
+// queued, and to a wait for a server answer only when one is: so a step
+// runs only once the dialog is open and every event sent before was taken,
+// never while the dialog still fills its form or handles the last event.
 int run_step(Qe_event*, intptr_t, void*, int32_t) {
-  if (g_steps.empty()) return -1;
+  if (g_steps.empty()) return 0;
+  if (dialog_controls().resource < 0 || qe_test_event(-1)) {
+    // A bound keeps a broken dialog from holding the run.
+    if (++g_rounds < 3000) qe_timer(-1, 100, 0);
+    else qe_send_task_event(qe_getpid(), -2);
+    return 0;
+  }
   Step s = std::move(g_steps.front());
   g_steps.pop_front();
+  // Probes read the work resource: the dialog's own stays current.
+  const int before = qe_rs_name();
   if (s.act) s.act();
+  if (before >= 0 && qe_rs_name() != before) qe__rs_change(before);
   if (s.code) qe_send_task_event(qe_getpid(), s.code);
   while (!g_steps.empty() && g_steps.front().raw) {
     qe_send_task_event(qe_getpid(), g_steps.front().code);
     g_steps.pop_front();
   }
-  if (!g_steps.empty()) qe_send_task_event(qe_getpid(), kStep);
-  return -1;
+  if (!g_steps.empty()) qe_timer(-1, 100, 0);
+  return 0;
 }
 
+// The steps of the next dialog run; the dialog is then opened by the caller.
 void script(std::initializer_list<Step> steps) {
-  const bool idle = g_steps.empty();
-  for (const Step& s : steps) g_steps.push_back(s);
-  if (idle && !g_steps.empty()) qe_send_task_event(qe_getpid(), kStep);
+  g_steps.assign(steps.begin(), steps.end());
+  g_rounds = 0;
+  if (!g_steps.empty()) qe_timer(-1, 100, 0);
 }
 
 bool start(const char* name) {
   if (!start_driver(name) || !open_editor(name)) return false;
   g_steps.clear();
-  return qe_define_callback(1, 255, 255, kStep, run_step, 0, nullptr, 0) >= 0;
+  return qe_define_callback(1, 255, 255, QE_TIMER_MSG, run_step, 0, nullptr, 0) >= 0;
 }
 
 // Runs `f` in the open dialog's resource.
@@ -674,16 +686,12 @@ QE_CHILD(slider_driver) {
 
 // ---- HMI links on a fixture project ----
 
+// A copy of the plant fixture in the test's folder: the dialogs may save it.
 bool open_project(const std::string& folder) {
   const std::string path = folder + "/Plant.xml";
-  if (!qe::test::write_file(path,
-                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                            "<Sarvint9:HMI name=\"Plant\" version=\"1.000\">\n"
-                            "<model name=\"Variables\" class=\"Local\">\n<data>\n<memory name=\"Plant\">\n"
-                            "<variable name=\"Level\" type=\"sint16\" value=\"0\"/>\n"
-                            "<variable name=\"Label\" type=\"string\" value=\"x\"/>\n"
-                            "</memory>\n</data>\n</model>\n</Sarvint9:HMI>\n"))
+  if (!qe::test::write_file(path, qe::test::read_file(qe::test::fixture("editors/shared/fixtures/Plant.xml"))))
     return false;
+  editor().opt.has_hmi = true;
   qe::hmied::HmiEditorState& s = qe::hmied::hmi_editor();
   s.forms = editor().designer_forms;
   s.resource = editor().work;
@@ -715,7 +723,7 @@ QE_CHILD(links_driver) {
   const int tree = editor().tree;
   // Edit text: TEXT (1), code 13 and SAVE_VARIABLE (21) stay with both links on.
   CHECK_OR(insert(3, kEdited) == kEdited, 102);
-  CHECK_OR(bind(kEdited, 1, "Plant.Label") && bind(kEdited, 13, "Plant.Level") && bind(kEdited, 21, "Plant.Level"),
+  CHECK_OR(bind(kEdited, 1, "Plant.Pump") && bind(kEdited, 13, "Plant.Tank.Level") && bind(kEdited, 21, "Plant.Tank.Level"),
            103);
   script({probe(1, [] {
             bool ok = false;
@@ -731,14 +739,14 @@ QE_CHILD(links_driver) {
 
   // Spin control: with 927 on only its code-5 link stays.
   CHECK_OR(insert(36, kEdited + 1) == kEdited + 1, 6);
-  CHECK_OR(bind(kEdited + 1, 5, "Plant.Level") && bind(kEdited + 1, 1, "Plant.Label"), 7);
+  CHECK_OR(bind(kEdited + 1, 5, "Plant.Tank.Level") && bind(kEdited + 1, 1, "Plant.Pump"), 7);
   script({{-3, nullptr}});
   CHECK_OR(treeed_spin_dialog(tree, kEdited + 1) == 1, 8);
   CHECK_OR(codes_of(kEdited + 1) == (std::vector<int32_t>{5}), 9);
 
   // Slider: Cancel puts the opening actions back after they were dropped.
   CHECK_OR(insert(26, kEdited + 2) == kEdited + 2, 10);
-  CHECK_OR(bind(kEdited + 2, 5, "Plant.Level") && bind(kEdited + 2, 2, "Plant.Level"), 11);
+  CHECK_OR(bind(kEdited + 2, 5, "Plant.Tank.Level") && bind(kEdited + 2, 2, "Plant.Tank.Level"), 11);
   script({{0,
            [] {
              hmi_project* p = qe::hmied::hmi_editor_project();
@@ -760,16 +768,30 @@ class ValueDialogs : public ::testing::TestWithParam<const char*> {
   qe::test::TempDir dir_;
 };
 
-// Off for now: a step's event read while the dialog still fills its form
-// runs the step too early; the steps must wait for the dialog's own wait.
-TEST_P(ValueDialogs, DISABLED_DriverHolds) {
+TEST_P(ValueDialogs, DriverHolds) {
   // The exit code names the step that failed.
   EXPECT_EQ(run_on_memory_display(GetParam(), {dir_.path()}), 0) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, ValueDialogs,
-                         ::testing::Values("spin_driver", "entries_driver", "etext_driver", "slider_driver",
-                                           "links_driver"),
+INSTANTIATE_TEST_SUITE_P(Dialogs, ValueDialogs, ::testing::Values("spin_driver", "entries_driver", "etext_driver"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// Still off, each for a fault it finds:
+// slider_driver: the first dialog takes the scale choice and the OK step is
+//   sent, yet the dialog goes on waiting in its loop; the driver is stopped
+//   after 120 s (a name of its own on the slider changes nothing).
+// links_driver (1): the edit-text and spin steps hold; the slider dialog,
+//   filling its track strip for a slider not wider than tall, gets an API
+//   error from the server for an icon of the vertical set
+//   (show_style_strip, qe_set_icon_fromW) and the error box ends the task.
+class PendingValueDialogs : public ValueDialogs {};
+
+TEST_P(PendingValueDialogs, DISABLED_DriverHolds) {
+  EXPECT_EQ(run_on_memory_display(GetParam(), {dir_.path()}), 0) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, PendingValueDialogs,
+                         ::testing::Values("slider_driver", "links_driver"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
