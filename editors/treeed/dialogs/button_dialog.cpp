@@ -333,23 +333,7 @@ void link_event(ButtonState& st, int code) {
 }
 
 bool list_event(ButtonState& st, int code) {
-  const int roles[] = {938, 939, 940, 941, 942, 943};
-  if (std::find(std::begin(roles), std::end(roles), code) == std::end(roles)) return false;
-  hmi_project* p = hmied::hmi_editor_project();
-  if (!p) return true;
-  const int32_t resource = hmied::hmi_editor().resource;
-  if (code == action_list_control(kT, ListRole::kAdd)) {
-    action_list_add(kT, p, resource, st.tree, st.object);
-  } else if (hmi_object* o = project_object(st)) {
-    const int command = code == action_list_control(kT, ListRole::kEdit)     ? kListEdit
-                        : code == action_list_control(kT, ListRole::kDelete) ? kListDelete
-                        : code == action_list_control(kT, ListRole::kUp)     ? kListUp
-                        : code == action_list_control(kT, ListRole::kDown)   ? kListDown
-                                                                             : 0;
-    if (command) action_list_command(kT, o, command);
-  }
-  action_list_buttons_update(kT);
-  return true;
+  return action_list_event(kT, code, st.tree, st.object, project_object(st));
 }
 
 void button_event(ButtonState& st, int code) {

@@ -50,7 +50,6 @@ enum : int {
   kGeometryAnchor = 241, kHelpAnchor = 29, kPages = 19,
 };
 constexpr int kEntryControls[] = {358, 56, 57, 58, 359, 360};
-constexpr int kListRoles[] = {953, 944, 945, 920, 951, 952};
 constexpr int kGeneralPage = 0, kKindPage = 1, kLookPage = 2, kEntriesPage = 3, kEtextPage = 4;
 constexpr int kEtext = 3, kPBoxType = 7, kSelectionType = 8, kComboType = 34, kRegisterType = 35;
 constexpr uint32_t kActionKinds = 0x4FC0E2;
@@ -356,23 +355,7 @@ void apply_common(EtextState& st) {
 }
 
 bool list_event(EtextState& st, int code) {
-  if (std::find(std::begin(kListRoles), std::end(kListRoles), code) == std::end(kListRoles)) return false;
-  hmi_project* p = hmied::hmi_editor_project();
-  if (!p) return true;
-  if (code == action_list_control(kT, ListRole::kAdd)) {
-    action_list_add(kT, p, hmied::hmi_editor().resource, st.tree, st.object);
-  } else if (hmi_object* o = st.kept.object()) {
-    const Qe_event& ev = treeed_event_record();
-    const int command = code == action_list_control(kT, ListRole::kEdit)     ? kListEdit
-                        : code == action_list_control(kT, ListRole::kDelete) ? kListDelete
-                        : code == action_list_control(kT, ListRole::kUp)     ? kListUp
-                        : code == action_list_control(kT, ListRole::kDown)   ? kListDown
-                        : ev.doubleclick                                     ? kListEdit
-                                                                             : 0;
-    if (command) action_list_command(kT, o, command);
-  }
-  action_list_buttons_update(kT);
-  return true;
+  return action_list_event(kT, code, st.tree, st.object, st.kept.object(), true, treeed_event_record().doubleclick);
 }
 
 bool link_event(EtextState& st, int code) {

@@ -353,31 +353,17 @@ void scroll_bar_rule(int tree, int object, int code) {
   write_desc(tree, object, o);
 }
 
-bool action_list_event(GboxState& st, int code) {
-  static const int kRoles[] = {791, 799, 800, 802, 803, 804};
-  if (std::find(std::begin(kRoles), std::end(kRoles), code) == std::end(kRoles)) return false;
+bool list_event(GboxState& st, int code) {
   hmi_project* p = hmied::hmi_editor_project();
-  if (!p) return true;
-  const int32_t resource = hmied::hmi_editor().resource;
-  if (code == action_list_control(kT, ListRole::kAdd)) {
-    action_list_add(kT, p, resource, st.tree, st.object);
-  } else if (hmi_object* o = XML_FindObject(p, resource, st.tree, st.object)) {
-    const int command = code == action_list_control(kT, ListRole::kEdit)     ? kListEdit
-                        : code == action_list_control(kT, ListRole::kDelete) ? kListDelete
-                        : code == action_list_control(kT, ListRole::kUp)     ? kListUp
-                        : code == action_list_control(kT, ListRole::kDown)   ? kListDown
-                                                                             : 0;
-    if (command) action_list_command(kT, o, command);
-  }
-  action_list_buttons_update(kT);
-  return true;
+  hmi_object* record = p ? XML_FindObject(p, hmied::hmi_editor().resource, st.tree, st.object) : nullptr;
+  return action_list_event(kT, code, st.tree, st.object, record);
 }
 
 void gbox_event(GboxState& st, int code) {
   if (code == -1) return;
   CurrentResource copy(dialog_controls().resource);
   const int tree = st.tree, object = st.object;
-  if (action_list_event(st, code)) return;
+  if (list_event(st, code)) return;
   if (element_links_event(tree, object, st.links, code)) return;
   if (property_event(tree, object, st.props, code)) return;
   switch (code) {

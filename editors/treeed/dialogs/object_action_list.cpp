@@ -205,4 +205,24 @@ int action_list_add(int tree, hmi_project* project, int32_t resource, int32_t wi
   return changed;
 }
 
+bool action_list_event(int tree, int code, int32_t window, int32_t object, hmi_object* record, bool doubleclick_edits,
+                       bool doubleclick) {
+  int role = -1;
+  for (int r = 0; r < 6 && role < 0; ++r)
+    if (code >= 0 && action_list_control(tree, static_cast<ListRole>(r)) == code) role = r;
+  if (role < 0) return false;
+  hmi_project* p = hmied::hmi_editor_project();
+  if (!p) return true;
+  if (role == static_cast<int>(ListRole::kAdd)) {
+    action_list_add(tree, p, hmied::hmi_editor().resource, window, object);
+  } else if (record) {
+    static constexpr int kCommands[] = {0, kListEdit, kListDelete, kListAdd, kListUp, kListDown};
+    int command = kCommands[role];
+    if (role == static_cast<int>(ListRole::kList) && doubleclick_edits && doubleclick) command = kListEdit;
+    if (command) action_list_command(tree, record, command);
+  }
+  action_list_buttons_update(tree);
+  return true;
+}
+
 }  // namespace qe::treeed

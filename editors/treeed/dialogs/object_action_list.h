@@ -24,5 +24,11 @@ int action_list_command(int tree, hmi_object* object, int command);
 // Add as the dialogs run it: the object's record is made first when it has
 // none and dropped again when nothing was added.
 int action_list_add(int tree, hmi_project* project, int32_t resource, int32_t window, int32_t object);
+// A press on one of the list's controls in a dialog: false when `code` is not
+// one of them. `record` is the project's record of the edited object (null
+// when it has none yet); a double click on the list edits its line when
+// `doubleclick_edits`.
+bool action_list_event(int tree, int code, int32_t window, int32_t object, hmi_object* record,
+                       bool doubleclick_edits = false, bool doubleclick = false);
 
 }  // namespace qe::treeed
