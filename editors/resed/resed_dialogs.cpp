@@ -5,6 +5,7 @@
 
 #include "editors/resed/resed_state.h"
 #include "editors/resed/standin_resed.h"
+#include "editors/resed/editor_tasks.h"
 #include "library/Sarvint9.h"
 #include "library/objects/choices.h"
 

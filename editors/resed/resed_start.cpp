@@ -5,11 +5,13 @@
 #include <new>
 #include <vector>
 
+#include "editors/resed/editor_tasks.h"
 #include "editors/resed/resed_files.h"
 #include "editors/resed/resed_recent.h"
 #include "editors/resed/resed_settings.h"
 #include "editors/resed/resed_state.h"
 #include "editors/resed/standin_resed.h"
+#include "editors/resed/window_list.h"
 #include "editors/shared/font_families.h"
 #include "library/Sarvint9.h"
 #include "library/objects/choices.h"

@@ -32,11 +32,8 @@ bool open_recent_entry(int object) {
 
 }  // namespace
 
-int tree_list_build(int, int) { return 0; }
 int resed_update_buttons(int) { return 0; }
-void editor_broadcast(int, int, int) {}
 int resed_next_event() { return qe_event(); }
-int resed_task_event_proc(Qe_event*, intptr_t, void*, int32_t) { return -57; }
 
 void resed_main_loop() {
   for (;;) {

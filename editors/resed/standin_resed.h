@@ -9,15 +9,10 @@
 
 namespace qe::resed {
 
-// The window list (tree 0, list 57).
-int tree_list_build(int mode, int code);
+// The main window's buttons for the selected line.
 int resed_update_buttons(int line);
-// Sends an event with two values to every running window editor.
-void editor_broadcast(int code, int value1, int value2);
 // The designer's wait for the next event of a modal dialog.
 int resed_next_event();
-// Event -57: answers of the window editors.
-int resed_task_event_proc(Qe_event* event, intptr_t user, void* data, int32_t length);
 // The main event loop; returns when the designer ends.
 void resed_main_loop();
 
