@@ -635,10 +635,8 @@ void give_gbox(const Snapshot& s, gbox_rec& box) {
     if (p) {
       const image_rec& o = s.gbox_picture;
       *p = image_rec{};
+      // As a bitmap object's copy: the image without the state of its showing.
       p->width = o.width, p->height = o.height;
-      p->grid_x = o.grid_x, p->grid_y = o.grid_y, p->grid_mode = o.grid_mode;
-      p->flags = o.flags & kImage32Bit;  // the copy holds no palette entries and no shared module
-      p->map_color = o.map_color;
       p->pixels = dup_vector(s.picture_pixels);
       p->pixel_size = p->pixels ? static_cast<int32_t>(s.picture_pixels.size()) : 0;
       p->file_name = s.picture_file.empty() ? nullptr : mem_strdup(s.picture_file.c_str());

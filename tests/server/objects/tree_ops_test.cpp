@@ -263,7 +263,7 @@ TEST_F(TreeOps, CopiedGraphicBoxesKeepTheirDrawings) {
   int32_t dst = make_rsc("ops2");
   ASSERT_EQ(obj_copy(src, t, -1, dst, -1, 1, -1), t);
   ASSERT_EQ(rs_change(src), src);
-  ASSERT_EQ(rs_free(src, 1), 0);
+  ASSERT_EQ(rs_free(src, 1), 1);
   ASSERT_EQ(rs_change(dst), dst);
   const gbox_rec& a = rsc().gboxes[find_obj(t, 1)->structur];
   EXPECT_EQ(saved(a.vector_object), file);
