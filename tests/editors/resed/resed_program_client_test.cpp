@@ -322,15 +322,12 @@ TEST_F(ResedProgram, RecentEntryOpensItsPathAndAFailedOpenSavesNothing) {
   EXPECT_EQ(text_of(bad + ".rsc"), std::string(200, 'x'));
 }
 
-// An ordinary client beside the desktop until the test sends it an event:
-// a desktop alone does not keep the server running, which ends (and ends
-// the desktop with it) when the designer, its last client, has gone.
+// An ordinary client beside the desktop until it is ended: a desktop alone
+// does not keep the server running, which ends (and ends the desktop with
+// it) when its last client has gone.
 QE_CHILD(resed_bystander) {
   if (qe::test::connect_as("resed_bystander") < 1) return 100;
-  while (qe_event() != QE_TASK_MESSAGE) {
-  }
-  qe_deinit_appl();
-  return 0;
+  for (;;) qe_event();
 }
 
 // The desktop gets the main window's geometry in a message at the end.
@@ -338,10 +335,12 @@ TEST_F(ResedProgram, DesktopReadsTheGeometry) {
   connect("ZuDiveriz");
   const pid_t bystander = qe::test::spawn_child("resed_bystander");
   ASSERT_GT(bystander, 0);
+  // The desktop leaves first: then the client's end takes the server along.
   struct Reaper {
     pid_t pid;
     ~Reaper() {
-      qe_send_event(pid, 0);
+      qe_deinit_appl();
+      kill(pid, SIGTERM);
       qe::test::wait_child(pid, 10000);
     }
   } reaper{bystander};
