@@ -17,4 +17,10 @@ inline bool has_list_data(const Object& o) { return o.typ == QE_L_BOX && (o.hand
 // Byte length of an icon-pool entry's image (0 stored means 768).
 inline int32_t icon_pool_bytes(const pool_entry& e) { return e.size == 0 ? 768 : e.size; }
 
+// A graphic box's name table in its file form (entries built since loading
+// carry their current values), and read back into a box that has none yet;
+// object copies go through the same form.
+void write_gbox_names(ByteWriter& w, const gbox_rec& box);
+int32_t read_gbox_names(ByteReader& r, gbox_rec& box);
+
 }  // namespace qe

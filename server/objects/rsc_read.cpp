@@ -423,7 +423,8 @@ int32_t read_string_block(ByteReader& s, const int32_t* h, bool wide) {
   return 0;
 }
 
-// The name table of one graphic box: one block of entries, names and texts.
+}  // namespace
+
 int32_t read_gbox_names(ByteReader& r, gbox_rec& box) {
   int32_t count = r.i32();
   if (!r.ok() || count < 0 || static_cast<size_t>(count) > r.left() / 84) return DAMAGED();
@@ -475,6 +476,8 @@ int32_t read_gbox_names(ByteReader& r, gbox_rec& box) {
   }
   return r.ok() ? 0 : DAMAGED();
 }
+
+namespace {
 
 int32_t read_vector_records(ByteReader& r, const int32_t* h) {
   RscGlobals& g = rsc();

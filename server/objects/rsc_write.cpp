@@ -112,7 +112,9 @@ void string_block(StringOut& s, int32_t format) {
   (void)format;
 }
 
-void gbox_names(ByteWriter& w, const gbox_rec& box) {
+}  // namespace
+
+void write_gbox_names(ByteWriter& w, const gbox_rec& box) {
   // A table built since loading holds the current positions and values.
   std::vector<gbox_name> built(box.entries ? static_cast<size_t>(std::max(box.entry_count, 0)) : 0);
   for (size_t i = 0; i < built.size(); ++i) gbox_file_entry(&box, box.entries[i], &built[i]);
@@ -142,6 +144,8 @@ void gbox_names(ByteWriter& w, const gbox_rec& box) {
   }
 }
 
+namespace {
+
 void vector_records(ByteWriter& w, int32_t format) {
   const RscGlobals& g = rsc();
   for (int32_t i = 0; i < g.gbox_count; ++i) {
@@ -157,7 +161,7 @@ void vector_records(ByteWriter& w, int32_t format) {
       qe_vector_object_saveW(data.data(), v, flags | QE_VO_SAVE_MEMORY);
       w.bytes(data.data(), data.size());
     }
-    if (format >= 42) gbox_names(w, box);
+    if (format >= 42) write_gbox_names(w, box);
   }
 }
 

@@ -5,14 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "gbox_images.h"
 #include "library/core/heap.h"
+#include "library/vectors/vector.h"
 #include "lookup.h"
 #include "pools.h"
 #include "resources.h"
+#include "rsc_internal.h"
+#include "server/core/memory.h"
 #include "server/core/request_loop.h"
 #include "object_drawing.h"
 #include "trees.h"
 #include "server/text/caret.h"
+#include "server/vector/gbox/name_table.h"
 
 namespace qe {
 namespace {
@@ -543,9 +548,16 @@ struct Snapshot {
   int32_t v_scroll = 4, h_scroll = 0;
   // gbox, image, spin
   int32_t stored[25] = {};
+  std::vector<uint8_t> gbox_vector, gbox_names, gbox_extra;  // in their file forms
+  std::u16string gbox_texts[2];
+  bool has_gbox_texts[2] = {};
+  image_rec gbox_picture{};  // its blocks below
+  bool has_gbox_picture = false;
   image_rec image{};
   std::vector<uint8_t> pixels, frames, byte_map, masks[2];
   std::string file_name;
+  std::vector<uint8_t> picture_pixels, picture_frames, picture_byte_map, picture_masks[2];
+  std::string picture_file;
   int32_t spin_values[2] = {};
   std::u16string spin_format;
 };
@@ -560,6 +572,82 @@ std::u16string dialog_section(int32_t n) {
   size_t from, body, to;
   if (!find_dialog_section(s, n, &from, &body, &to)) return {};
   return s.substr(body, std::min<size_t>(to - body, 10000));
+}
+
+template <typename T>
+T* dup_vector(const std::vector<T>& v) {
+  if (v.empty()) return nullptr;
+  auto* p = static_cast<T*>(qe_alloc(static_cast<long>(v.size() * sizeof(T))));
+  if (p) std::memcpy(p, v.data(), v.size() * sizeof(T));
+  return p;
+}
+
+// What a graphic box shows, read into the snapshot in file form so that the
+// copy owns every block: the drawing with its own elements, the name table
+// with its current values, the texts, the client's block and the picture.
+void take_gbox(Snapshot& s, gbox_rec& box) {
+  std::memcpy(s.stored, box.stored, sizeof s.stored);
+  long bytes = 0;
+  if (uint8_t* file = gbox_vector_file(&box, &bytes)) {
+    s.gbox_vector.assign(file, file + bytes);
+    mem_free(file);
+  }
+  if (box.names || box.entries) {
+    ByteWriter w;
+    write_gbox_names(w, box);
+    if (w.size() > 4) s.gbox_names = w.data();  // a count of 0 carries nothing
+  }
+  for (int k = 0; k < 2; ++k)
+    if (box.texts[k]) s.has_gbox_texts[k] = true, s.gbox_texts[k] = box.texts[k];
+  if (box.extra) s.gbox_extra.assign(box.extra, box.extra + 500);
+  const image_rec* p = box.picture;
+  if (!p || !p->pixels || p->pixel_size <= 0) return;
+  s.has_gbox_picture = true;
+  s.gbox_picture = *p;
+  s.picture_pixels.assign(p->pixels, p->pixels + p->pixel_size);
+  if (p->file_name) s.picture_file = p->file_name;
+  if (p->frames && p->frame_count > 0)
+    s.picture_frames.assign(p->frames, p->frames + static_cast<size_t>(p->frame_count) * (16 + 1024));
+  const size_t map = static_cast<size_t>(p->width) * p->height;
+  if (p->byte_map) s.picture_byte_map.assign(p->byte_map, p->byte_map + map);
+  for (int k = 0; k < 2; ++k)
+    if (p->masks[k]) s.picture_masks[k].assign(p->masks[k], p->masks[k] + map / 8 + 1);
+}
+
+// The new box takes the snapshot's contents; caches, animation state and the
+// decoded pictures start empty and the box is drawn whole when next shown.
+void give_gbox(const Snapshot& s, gbox_rec& box) {
+  std::memcpy(box.stored, s.stored, sizeof s.stored);
+  if (!s.gbox_vector.empty()) {
+    qe_vector_object_free(static_cast<vector_object*>(box.vector_object));
+    box.vector_object = qe_vector_object_structur_get(s.gbox_vector.data(), static_cast<long>(s.gbox_vector.size()));
+    box.stored[24] = box.vector_object ? static_cast<int32_t>(s.gbox_vector.size()) : 0;
+  }
+  if (!s.gbox_names.empty() && !box.names) {
+    ByteReader r(s.gbox_names.data(), s.gbox_names.size());
+    (void)read_gbox_names(r, box);
+  }
+  for (int k = 0; k < 2; ++k)
+    if (s.has_gbox_texts[k] && !box.texts[k]) box.texts[k] = mem_wcsdup(s.gbox_texts[k].c_str());
+  if (!s.gbox_extra.empty() && !box.extra) box.extra = dup_vector(s.gbox_extra);
+  if (s.has_gbox_picture && !box.picture) {
+    auto* p = static_cast<image_rec*>(mem_alloc(sizeof(image_rec)));
+    if (p) {
+      const image_rec& o = s.gbox_picture;
+      *p = image_rec{};
+      // As a bitmap object's copy: the image without the state of its showing.
+      p->width = o.width, p->height = o.height;
+      p->pixels = dup_vector(s.picture_pixels);
+      p->pixel_size = p->pixels ? static_cast<int32_t>(s.picture_pixels.size()) : 0;
+      p->file_name = s.picture_file.empty() ? nullptr : mem_strdup(s.picture_file.c_str());
+      p->frames = dup_vector(s.picture_frames);
+      p->frame_count = p->frames ? o.frame_count : 0;
+      p->byte_map = dup_vector(s.picture_byte_map);
+      p->masks[0] = dup_vector(s.picture_masks[0]), p->masks[1] = dup_vector(s.picture_masks[1]);
+      box.picture = p;
+    }
+  }
+  gbox_set_draw_new(&box);
 }
 
 void take_snapshot(Snapshot& s, obj_rec* r, int32_t src_rsc, int32_t flags) {
@@ -618,8 +706,7 @@ void take_snapshot(Snapshot& s, obj_rec* r, int32_t src_rsc, int32_t flags) {
       for (int32_t k = 0; row_texts(l, h) && k < row_text_count(l, h); ++k) s.headers[h].push_back(wstr(row_texts(l, h)[k]));
     s.v_scroll = l.v_scroll, s.h_scroll = l.h_scroll;
   }
-  if (r->typ == QE_G_BOX && r->structur >= 0 && r->structur < g.gbox_count)
-    std::memcpy(s.stored, g.gboxes[r->structur].stored, sizeof s.stored);
+  if (r->typ == QE_G_BOX && r->structur >= 0 && r->structur < g.gbox_count) take_gbox(s, rsc().gboxes[r->structur]);
   if (r->typ == QE_BITMAP && r->structur >= 0 && r->structur < g.image_count) {
     const image_rec& im = g.images[r->structur];
     s.image = im;
@@ -640,14 +727,6 @@ void take_snapshot(Snapshot& s, obj_rec* r, int32_t src_rsc, int32_t flags) {
     s.has_dialog = true;
     s.dialog = dialog_section(r->name);
   }
-}
-
-template <typename T>
-T* dup_vector(const std::vector<T>& v) {
-  if (v.empty()) return nullptr;
-  auto* p = static_cast<T*>(qe_alloc(static_cast<long>(v.size() * sizeof(T))));
-  if (p) std::memcpy(p, v.data(), v.size() * sizeof(T));
-  return p;
 }
 
 char16_t** dup_strings(const std::vector<std::u16string>& v) {
@@ -779,7 +858,7 @@ int32_t copy_one(obj_rec* src, int32_t src_rsc, int32_t dst_rsc, int32_t dst_tre
     if (o.attr & kAttrImageFromPool) r->text = static_cast<int16_t>(pool_copy(QE_BITMAP_POOL, src_rsc, dst_rsc, o.text, flags));
     if (o.attr & kAttrVectorFromPool)
       r->font_fcolor = static_cast<uint8_t>(pool_copy(QE_VECTOR_OBJECT_POOL, src_rsc, dst_rsc, o.font_fcolor, flags));
-    if (r->structur >= 0) std::memcpy(g.gboxes[r->structur].stored, s.stored, sizeof s.stored);
+    if (r->structur >= 0 && r->structur < g.gbox_count) give_gbox(s, g.gboxes[r->structur]);
   }
   if (o.typ == QE_L_BOX && r->structur >= 0) {
     list_rec& l = g.lists[r->structur];

@@ -322,11 +322,29 @@ TEST_F(ResedProgram, RecentEntryOpensItsPathAndAFailedOpenSavesNothing) {
   EXPECT_EQ(text_of(bad + ".rsc"), std::string(200, 'x'));
 }
 
+// An ordinary client beside the desktop until it is ended: a desktop alone
+// does not keep the server running, which ends (and ends the desktop with
+// it) when its last client has gone.
+QE_CHILD(resed_bystander) {
+  if (qe::test::connect_as("resed_bystander") < 1) return 100;
+  for (;;) qe_event();
+}
+
 // The desktop gets the main window's geometry in a message at the end.
-// Disabled: the test process, playing the desktop, is ended by a signal when
-// the message's event reaches it; not understood yet.
-TEST_F(ResedProgram, DISABLED_DesktopReadsTheGeometry) {
+TEST_F(ResedProgram, DesktopReadsTheGeometry) {
   connect("ZuDiveriz");
+  const pid_t bystander = qe::test::spawn_child("resed_bystander");
+  ASSERT_GT(bystander, 0);
+  // The desktop leaves first: then the client's end takes the server along.
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() {
+      qe_deinit_appl();
+      kill(pid, SIGTERM);
+      qe::test::wait_child(pid, 10000);
+    }
+  } reaper{bystander};
+  ASSERT_TRUE(qe::test::poll_for([&] { return qe_is_task(bystander) >= 0; }, 30s));
   ASSERT_TRUE(qe::test::write_file(settings_file(), "PLACEMENT:30,40,520,410\n"));
   start({});
   window_of(0);
@@ -351,9 +369,8 @@ TEST_F(ResedProgram, DISABLED_DesktopReadsTheGeometry) {
 }
 
 // The last designer removes the font families it shared and tells the
-// toolbox to end.
-// Disabled: the event -57 with -8 is not seen by the test's task yet.
-TEST_F(ResedProgram, DISABLED_LastInstanceEndsTheToolbox) {
+// toolbox to end: event -57 whose object holds the value -8.
+TEST_F(ResedProgram, LastInstanceEndsTheToolbox) {
   connect("VoRovudiz");
   start({});
   window_of(0);
@@ -368,7 +385,7 @@ TEST_F(ResedProgram, DISABLED_LastInstanceEndsTheToolbox) {
         if (qe_check_event() == -57) {
           Qe_event e{};
           qe_get_event_info(&e);
-          told = told || e.button == -8;
+          told = told || e.object == -8;
         }
         return told;
       },

@@ -1,7 +1,11 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "library/vectors/vector.h"
+#include "server/objects/rsc_format.h"
+#include "server/objects/rsc_internal.h"
 #include "tests/server/objects/object_fixture.h"
 
 using namespace qe;
@@ -207,6 +211,74 @@ TEST_F(TreeOps, CopiesStartWithoutThePictureStateOfTheirSource) {
   const int32_t refs = pool_bitmap_refs;
   ASSERT_EQ(remove_pool_entry(QE_BITMAP_POOL, id), 0);
   EXPECT_EQ(pool_bitmap_refs, refs - 1);
+}
+
+// A small drawing in file form: a position and a filled rectangle.
+std::vector<uint8_t> small_drawing(vector_element* elements, int32_t count) {
+  element_list list{};
+  list.count = count, list.elements = elements;
+  vector_object vo{};
+  vo.version = 2, vo.header_size = QE_VO_HEADER_SIZE, vo.box_width = 20, vo.box_height = 10;
+  vo.list_count = 1, vo.lists = &list;
+  std::vector<uint8_t> file(static_cast<size_t>(qe_vector_object_saveW(nullptr, &vo, QE_VO_SAVE_MEMORY)));
+  qe_vector_object_saveW(file.data(), &vo, QE_VO_SAVE_MEMORY);
+  return file;
+}
+
+std::vector<uint8_t> saved(void* vo) {
+  auto* v = static_cast<vector_object*>(vo);
+  std::vector<uint8_t> file(static_cast<size_t>(std::max(0L, qe_vector_object_saveW(nullptr, v, QE_VO_SAVE_MEMORY))));
+  if (!file.empty()) qe_vector_object_saveW(file.data(), v, QE_VO_SAVE_MEMORY);
+  return file;
+}
+
+// A copied dialog shows its drawings: each box gets blocks of its own that
+// outlive the source resource.
+TEST_F(TreeOps, CopiedGraphicBoxesKeepTheirDrawings) {
+  int32_t t = make_tree({QE_G_BOX, QE_G_BOX}, 1);
+  int32_t src = current_rsc();
+  vector_element figure[2] = {{QE_GPOS, 0, 0, 0, 2, 2}, {QE_GFRECT, 5, 2, 0, 12, 6}};
+  const std::vector<uint8_t> file = small_drawing(figure, 2);
+  gbox_rec& drawn = rsc().gboxes[find_obj(t, 1)->structur];
+  drawn.vector_object = qe_vector_object_structur_get(file.data(), static_cast<long>(file.size()));
+  ASSERT_NE(drawn.vector_object, nullptr);
+  drawn.texts[0] = mem_wcsdup(u"Pump");
+  drawn.extra = static_cast<uint8_t*>(mem_alloc(500));
+  drawn.extra[499] = 7;
+  // One named figure, as a resource file carries it: 21 words and the name.
+  ByteWriter names;
+  names.i32(1);
+  for (int w = 0; w < 21; ++w) names.i32(w == 0 ? 8 : 0);
+  names.bytes("LAMP\0\0\0\0", 8);
+  ByteReader in(names.data().data(), names.size());
+  ASSERT_EQ(read_gbox_names(in, drawn), 0);
+  // The second box shows elements of its own.
+  gbox_rec& own = rsc().gboxes[find_obj(t, 2)->structur];
+  own.stored[3] = 20, own.stored[4] = 10;
+  own.elements = mem_alloc(sizeof figure);
+  std::memcpy(own.elements, figure, sizeof figure);
+  own.element_count = 2;
+  save_rsc_globals();
+
+  int32_t dst = make_rsc("ops2");
+  ASSERT_EQ(obj_copy(src, t, -1, dst, -1, 1, -1), t);
+  ASSERT_EQ(rs_change(src), src);
+  ASSERT_EQ(rs_free(src, 1), 1);
+  ASSERT_EQ(rs_change(dst), dst);
+  const gbox_rec& a = rsc().gboxes[find_obj(t, 1)->structur];
+  EXPECT_EQ(saved(a.vector_object), file);
+  ASSERT_NE(a.texts[0], nullptr);
+  EXPECT_EQ(std::u16string(a.texts[0]), u"Pump");
+  ASSERT_NE(a.extra, nullptr);
+  EXPECT_EQ(a.extra[499], 7);
+  ASSERT_EQ(a.name_count, 1);
+  EXPECT_STREQ(static_cast<const gbox_name*>(a.names)[0].name, "LAMP");
+  const gbox_rec& b = rsc().gboxes[find_obj(t, 2)->structur];
+  ASSERT_NE(b.vector_object, nullptr);
+  const auto* vo = static_cast<const vector_object*>(b.vector_object);
+  ASSERT_EQ(vo->list_count, 1);
+  ASSERT_EQ(vo->lists[0].count, 2);
+  EXPECT_EQ(std::memcmp(vo->lists[0].elements, figure, sizeof figure), 0);
 }
 
 TEST_F(TreeOps, FontPoolIdsAndNames) {

@@ -392,11 +392,10 @@ class ManualPicture : public ManualProgram {
   int resource_ = -1;
 };
 
-// The page's picture reaches the box's figure renderer and is drawn, but at
-// the page's own coordinates: the book lays its page out upwards from 0 (the
-// picture at y -76) and relies on the view it sets with qe_set_g_view, which
-// the box does not apply to its elements yet, so the picture lands above the
-// box's raster. Enabled once the box draws its elements through that view.
+// Off: no red pixel shows anywhere on the screen, not only outside the
+// window. The box's view is the whole page (0, -544, 774, 544 for view and
+// picture alike), so where the picture would land is not the cause; whether
+// the picture's data reach its element and are decoded is still open.
 TEST_F(ManualPicture, DISABLED_PageShowsThePicturesPixels) {
   ASSERT_NO_FATAL_FAILURE(open_chapter(solid_bmp(30, 24, kRed)));
   std::array<int, 4> box{};
