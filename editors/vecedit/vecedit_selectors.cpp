@@ -57,8 +57,9 @@ int event_object(int event, Qe_event* ev) {
   return event;
 }
 
-// A selector drawn as a vector points its "DIRECTION" back; a plain button
-// has no vector, and the server answers the animation with an error box.
+// A selector's drawing keeps "DIRECTION" at 1 from the press until it is
+// set back here. The point table is a list without a drawing, and the
+// server answers an animation of an object without one with an error box.
 bool drawn_as_vector(int object) {
   Object d{};
   return qe_get_obj_desc(0, object, &d) >= 0 && d.typ == kGraphicType;
