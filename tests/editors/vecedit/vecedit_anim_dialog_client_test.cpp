@@ -338,7 +338,9 @@ TEST_F(PropertySelectors, SelectorsNameTheirProperty) {
 
 TEST_F(PropertySelectors, SelectorsHideWithoutAnObject) {
   enable_selectors(0);
-  EXPECT_NE(qe_get_attr(0, 77) & 0x100, 0);
+  // Every one of the grid goes: none is left standing alone.
+  for (int object = 0; object < 1000; ++object)
+    if (is_selector(object) && object != kPointTable) EXPECT_NE(qe_get_attr(0, object) & 0x100, 0) << object;
   EXPECT_NE(qe_get_attr(0, 242) & 0x100, 0);
   EXPECT_EQ(qe_get_handling(0, 226) & QE_SELECTABLE, 0);
   enable_selectors(1);
