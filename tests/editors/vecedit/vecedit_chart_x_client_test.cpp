@@ -73,6 +73,8 @@ enum Question : int32_t {
   kCentreX,   // screen x of the middle of tree 0 object arg[1]
   kCentreY,   // screen y of it
   kDirection, // the value "DIRECTION" of tree 0 object arg[1]'s drawing, -1 without one
+  kSlide,     // the position of the canvas's value "Slide", -1 without one
+  kBoxFlags,  // the flags word of tree 0 object arg[1]'s graphic box
 };
 
 int32_t g_rsc = -1;
@@ -181,11 +183,18 @@ int32_t probe(qe::Call& call) {
       const qe::QeRect r = qe::obj_screen_rect(o);
       return a(0) == kCentreX ? r.x + r.w / 2 : qe::screen_state().height_1 - (r.y + r.h / 2);
     }
-    case kDirection: {
+    case kDirection:
+    case kSlide: {
+      qe::obj_rec* o = editor_object(a(0) == kSlide ? 0 : a(1));
+      qe::gbox_rec* box = o ? qe::gbox_of_object(o) : nullptr;
+      const int32_t at = box ? qe::gbox_find_name(box, a(0) == kSlide ? "Slide" : "DIRECTION") : -1;
+      if (at < 0) return -1;
+      return a(0) == kSlide ? box->entries[at].s.pos : box->entries[at].s.value;
+    }
+    case kBoxFlags: {
       qe::obj_rec* o = editor_object(a(1));
       qe::gbox_rec* box = o ? qe::gbox_of_object(o) : nullptr;
-      const int32_t at = box ? qe::gbox_find_name(box, "DIRECTION") : -1;
-      return at >= 0 ? box->entries[at].s.value : -1;
+      return box ? box->stored[qe::kGboxFlagsWord] : -1;
     }
     case kCanvasX: return screen_of(0, true, a(1));
     case kCanvasY: return screen_of(0, false, a(1));
@@ -447,7 +456,9 @@ TEST_F(VecEditChartX, ASlideOnTheCanvasMovesItsRow) {
   if (IsSkipped() || HasFatalFailure()) return;
   queue(kTestMode);
   ASSERT_TRUE(qe::test::poll_for([] { return ask(kShown, kRowSlider) == 1; })) << qe::test::slurp(dir_.file("log.txt"));
-  settle();
+  // The test mode sends the list with its definitions: the canvas then holds
+  // the value the press moves. (settle() would send it again without them.)
+  ASSERT_TRUE(qe::test::poll_for([] { return ask(kSlide) == 0; })) << ask(kSlide);
   ASSERT_EQ(ask(kSliderAt, kRowSlider), 0);
   // The screen points are asked before the press: a held drag serves no client.
   const std::string y = std::to_string(ask(kCanvasY, -150));
@@ -456,7 +467,9 @@ TEST_F(VecEditChartX, ASlideOnTheCanvasMovesItsRow) {
   xdo({"mousedown", "1"});
   xdo({"mousemove", to, y});
   xdo({"mouseup", "1"});
-  EXPECT_TRUE(qe::test::poll_for([] { return ask(kSliderAt, kRowSlider) == 80; })) << ask(kSliderAt, kRowSlider);
+  EXPECT_TRUE(qe::test::poll_for([] { return ask(kSliderAt, kRowSlider) == 80; }))
+      << ask(kSliderAt, kRowSlider) << ", the canvas's slide at " << ask(kSlide) << ", box flags " << std::hex
+      << ask(kBoxFlags, 0) << ", canvas handle " << ask(kHandle, 0) << std::dec << "\n" << qe::test::slurp(dir_.file("log.txt"));
   EXPECT_TRUE(qe::test::poll_for([] { return ask(kNumber, kRowValue) == 80; })) << ask(kNumber, kRowValue);
 }
 
