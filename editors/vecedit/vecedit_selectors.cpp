@@ -41,9 +41,10 @@ constexpr Selector kSelectors[] = {
     {153, 94, 20},  {122, 95, 21},  {155, 95, 21},  {132, 123, 43}, {134, 124, 44}, {149, 130, 49}, {151, 131, 50},
     {193, 132, 51}, {268, 152, 45}, {284, 151, 46}, {287, 154, 14},
 };
-// Hidden with the selectors while no vector object is open.
-constexpr int kShownWithSelectors[] = {591, 596, 114, 115, 116, 107, 149, 110, 151, 111, 112, 153, 155, 121, 122, 131, 133,
-                                       77,  287, 75,  76,  85,  86,  87,  88,  91,  92,  117, 132, 134, 193, 102, 113, 242};
+// Hidden with the selectors while no vector object is open. 93, 268 and 284
+// stand in the selectors' grid as well: they go with the others.
+constexpr int kShownWithSelectors[] = {591, 596, 114, 115, 116, 107, 149, 110, 151, 111, 112, 153, 155, 121, 122, 131, 133, 77,
+                                       287, 75,  76,  85,  86,  87,  88,  91,  92,  117, 132, 134, 193, 102, 113, 242, 93, 268, 284};
 
 int nesting = 0;          // set while a property is being bound: end points may be made
 int panel_before = -1;    // the panel shown before the animation panel
@@ -57,8 +58,9 @@ int event_object(int event, Qe_event* ev) {
   return event;
 }
 
-// A selector drawn as a vector points its "DIRECTION" back; a plain button
-// has no vector, and the server answers the animation with an error box.
+// A selector's drawing keeps "DIRECTION" at 1 from the press until it is
+// set back here. The point table is a list without a drawing, and the
+// server answers an animation of an object without one with an error box.
 bool drawn_as_vector(int object) {
   Object d{};
   return qe_get_obj_desc(0, object, &d) >= 0 && d.typ == kGraphicType;

@@ -89,7 +89,10 @@ std::vector<vector_element> build_copy(vecedit_state& state, int flags) {
   SendState& s = send_state();
   if (s.group_edit >= 0 && !vecedit_any_marked(state)) s.group_edit = -1;
   int skip = 0;
-  if (!(flags & kKeepAnimations))
+  // The test mode's canvas runs the animations: a send from it that would
+  // drop the definitions (a path display switched, a point removed) would
+  // leave the previews and the canvas's slides nothing to move.
+  if (!(flags & kKeepAnimations) && vecedit_editor_mode() != 2)
     while (skip < state.count && is_animation_block(state.elements[skip])) ++skip;
   s.skipped_animations = skip;
   const int frame = static_cast<int>(s.frame.size());

@@ -15,6 +15,8 @@ constexpr uint8_t kAnimationReference = 38, kAnimate = 39, kAnimateMode = 45;
 // (a knob dragged along x), and the mode a press reaches only on one of the
 // value's own figures.
 constexpr uint8_t kSlideX = 3, kPressOnFigure = 1;
+// The mode whose value a press anywhere on the box takes (a plain value range).
+constexpr uint8_t kWholeBox = 2;
 // Byte 2 of a figure start: the figure follows key frames.
 constexpr uint8_t kKeyFramed = 0x80;
 // Byte 2 of a sized box or ellipse (its values are width and height); of a
@@ -71,6 +73,13 @@ void Drawing::text(const char16_t* text, uint8_t colour, uint8_t align) {
 int Drawing::marker(const char* name, int32_t positions) {
   const vector_element mode{kAnimateMode, kPressOnFigure, 0, 0, halves(0, positions), 0};
   return define(name, 0, positions, 0, &mode, 0);
+}
+
+// Two values make it a button: the press moves it to 1, the release (or the
+// program) back to 0. The mode's high half of p1 is its frame count.
+int Drawing::pressed_value(const char* name) {
+  const vector_element mode{kAnimateMode, kWholeBox, 0, 0, halves(0, 1), halves(2, 0)};
+  return define(name, 0, 1, 0, &mode, 0);
 }
 
 void Drawing::push(uint8_t code, uint8_t p1, uint8_t p2, uint8_t p3, int32_t v1, int32_t v2) {

@@ -58,6 +58,9 @@ class Drawing {
   void lamp(int value, Point centre, int32_t radius, uint8_t off, uint8_t on, int32_t low, int32_t high,
             uint8_t outline);
 
+  // A two-state value (0 and 1) that a press anywhere on the box sets to 1;
+  // a box whose handle has 0x1000 keeps it there until the program sets it back.
+  int pressed_value(const char* name);
   // A value the program moves within a range it sets (the mode record takes
   // the range; positions 0..positions). A press reaches it only on the
   // figures it moves: a slider's mode would take every press in the box and

@@ -1,7 +1,7 @@
 // QeVecEdit's panel drawings: the row of panel tabs whose mark follows
-// ANIMATE_TAB, and the dials. A dial's pointer follows its angle in degrees,
-// counted counter-clockwise from three o'clock; dragging across the dial from
-// left to right sets 0 to 359.
+// ANIMATE_TAB, the dials and the property selectors' button. A dial's
+// pointer follows its angle in degrees, counted counter-clockwise from three
+// o'clock; dragging across the dial from left to right sets 0 to 359.
 #include <vector>
 
 #include "tools/figures/figure_writer.h"
@@ -12,6 +12,8 @@ namespace {
 constexpr int32_t kDialSide = 80;
 constexpr Point kDialCentre{40, 40};
 constexpr int32_t kFullTurn = 359;
+constexpr uint8_t kKeyFramed = 0x80, kSized = 0x2;
+constexpr int kAttrFill = 0;
 
 Point at_angle(double radius, int32_t degrees) { return on_circle(kDialCentre, radius, 90.0 - degrees); }
 
@@ -66,11 +68,36 @@ bool panel_tabs(const std::string& path) {
   return d.save(path);
 }
 
+// The property selectors' button: an arrow towards the panels that turns
+// round, on a lighter face, while "DIRECTION" is 1 (pressed, until the
+// editor takes the property and sets it back to 0).
+bool property_selector(const std::string& path) {
+  constexpr int32_t kSide = 20, kMid = kSide / 2, kTail = 5, kTip = 15, kBarb = 4;
+  Drawing d(kSide, kSide);
+  const int direction = d.pressed_value("DIRECTION");
+  d.rect({0, 0}, kSide - 1, kSide - 1, kDarkGrey, kNoColour, 1);
+  d.element(QE_GPOS, 0, kKeyFramed, 0, 1, 1);
+  d.element(QE_GLINEATTR, 0, 0, 0, -1, 1);
+  d.element(QE_GFRECT, kLightGrey, kSized, 0, kSide - 3, kSide - 3);
+  d.key_frame(kAttrFill, direction, kLightGrey, 0);
+  d.key_frame(kAttrFill, direction, kWhite, 1);
+  d.line({kTail, kMid}, {kTip, kMid}, kNavy, 2);
+  // Each barb runs from the tip back: at 1 the tip lies where the tail was.
+  for (const int side : {-1, 1})
+    d.moving_line(direction, {0, 1},
+                  [side](int32_t k) {
+                    const int32_t tip = k ? kTail : kTip, back = k ? kBarb : -kBarb;
+                    return Drawing::Ends{{tip, kMid}, {tip + back, kMid + side * kBarb}};
+                  },
+                  kNavy, 2);
+  return d.save(path);
+}
+
 }  // namespace
 
 bool write_vecedit_panels(const std::string& folder) {
   return panel_tabs(folder + "/panel_tabs.qvo") && angle_dial(folder + "/angle_dial.qvo") &&
-         sector_dial(folder + "/sector_dial.qvo");
+         sector_dial(folder + "/sector_dial.qvo") && property_selector(folder + "/property_selector.qvo");
 }
 
 }  // namespace qe::figures

@@ -264,6 +264,7 @@ int32_t ElementPress::drag() {
   const int64_t span = int64_t(e->s.pos_max) - e->s.pos_min;
   distance_ = span ? int32_t((int64_t(e->s.pos) - e->s.pos_min) * length / span) : 0;
   int32_t px = x_, py = y_;
+  int32_t done_x = px, done_y = py;  // the place the last pass worked
   bool held = true, moved = false, on_element = true;
   {
     const StateFlagScope dragging(kFlagDragging, StateFlagScope::Mode::set);
@@ -286,6 +287,7 @@ int32_t ElementPress::drag() {
         if (move_to(*e, distance_, length)) report(*e, k);
         if (!confined_) confine(*e, k);
         if (find_g_element(o_, px, py) < 0) show_pointer_place(o_, px, py);
+        done_x = px, done_y = py;
       }
       int32_t nx = px, ny = py;
       obj_rec* o = o_;
@@ -297,6 +299,15 @@ int32_t ElementPress::drag() {
       px = nx, py = ny;
     }
     if (abandoned) return -1;
+    // A release read in the same wait as the last move: a slider or a knob
+    // still goes where the button came up, not where the pass before saw it.
+    e = entry();
+    const bool placed = k == kPath || k == kSliderX || k == kSliderY;
+    if (placed && (px != done_x || py != done_y) && e && box_->element_count == elements && box_->entry_count == names &&
+        pressed(*e, k, px, py)) {
+      distance_ = knob_distance(*e, k, px, py);
+      if (move_to(*e, distance_, length)) report(*e, k);
+    }
   }
   e = entry();
   if (!e || box_->element_count != elements || box_->entry_count != names) return -1;
@@ -324,9 +335,12 @@ int32_t post_element_event(obj_rec* object, const gbox_name_entry& entry) {
   const int32_t value = entry.s.value;
   window_rec* w = find_window_of_obj(object);
   const int32_t task = w ? w->task : -1, tree = w && w->tree ? w->tree->name : -1;
+  // The animation number rides in the low half of word 4, where the client
+  // reads it back as the event's destination name; the task word would take
+  // it for a task index and turn it into a process id.
   if (object->handle & kHandleAnimationEvents)
-    (void)post_task_event(task, tree, kEventAnimationChanged, d.current_key, entry.s.anim_number, -1, -1, object->name, entry.s.pos, value,
-                          d.clicked);
+    (void)post_task_event(task, tree, kEventAnimationChanged, d.current_key, -1, -1, entry.s.anim_number, object->name,
+                          entry.s.pos, value, d.clicked);
   else
     (void)post_task_event(task, tree, object->name, d.current_key, -1, -1, -1, entry.s.anim_number, entry.s.pos, value, d.clicked);
   return value;

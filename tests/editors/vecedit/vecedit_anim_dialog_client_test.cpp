@@ -26,6 +26,7 @@
 #include "editors/vecedit/vecedit_value_table.h"
 #include "library/Sarvint9.h"
 #include "library/events/events.h"
+#include "library/objects/object_desc.h"
 #include "tests/editors/vecedit/vecedit_server.h"
 #include "tests/editors/vecedit/vecedit_support.h"
 #include "tests/server/server_support.h"
@@ -337,12 +338,30 @@ TEST_F(PropertySelectors, SelectorsNameTheirProperty) {
 
 TEST_F(PropertySelectors, SelectorsHideWithoutAnObject) {
   enable_selectors(0);
-  EXPECT_NE(qe_get_attr(0, 77) & 0x100, 0);
+  // Every one of the grid goes: none is left standing alone.
+  for (int object = 0; object < 1000; ++object)
+    if (is_selector(object) && object != kPointTable) EXPECT_NE(qe_get_attr(0, object) & 0x100, 0) << object;
   EXPECT_NE(qe_get_attr(0, 242) & 0x100, 0);
   EXPECT_EQ(qe_get_handling(0, 226) & QE_SELECTABLE, 0);
   enable_selectors(1);
   EXPECT_EQ(qe_get_attr(0, 77) & 0x100, 0);
   EXPECT_NE(qe_get_handling(0, 226) & QE_SELECTABLE, 0);
+}
+
+// The editor turns each selector's "DIRECTION" back after its press: the
+// server answers that for a drawing only, so every selector but the point
+// table is a graphic object.
+TEST_F(PropertySelectors, SelectorsAreDrawings) {
+  constexpr int kGraphic = 21;
+  int selectors = 0;
+  for (int object = 0; object < 1000; ++object) {
+    if (!is_selector(object) || object == kPointTable) continue;
+    ++selectors;
+    qe::Object d{};
+    ASSERT_GE(qe_get_obj_desc(0, object, &d), 0) << object;
+    EXPECT_EQ(d.typ, kGraphic) << object;
+  }
+  EXPECT_EQ(selectors, 34);
 }
 
 // Line thickness bound to an animation without points gets one at each end;

@@ -70,6 +70,11 @@ enum Question : int32_t {
   kSliderAt,  // the position of tree 0's slider or register arg[1]
   kNumber,    // the text of tree 0 object arg[1] read as a number, kNoCell without one
   kPopup,     // 1 while a popup menu is open
+  kCentreX,   // screen x of the middle of tree 0 object arg[1]
+  kCentreY,   // screen y of it
+  kDirection, // the value "DIRECTION" of tree 0 object arg[1]'s drawing, -1 without one
+  kSlide,     // the position of the canvas's value "Slide", -1 without one
+  kBoxFlags,  // the flags word of tree 0 object arg[1]'s graphic box
 };
 
 int32_t g_rsc = -1;
@@ -171,6 +176,26 @@ int32_t probe(qe::Call& call) {
       }
       return -1;
     }
+    case kCentreX:
+    case kCentreY: {
+      const qe::obj_rec* o = editor_object(a(1));
+      if (!o) return -1;
+      const qe::QeRect r = qe::obj_screen_rect(o);
+      return a(0) == kCentreX ? r.x + r.w / 2 : qe::screen_state().height_1 - (r.y + r.h / 2);
+    }
+    case kDirection:
+    case kSlide: {
+      qe::obj_rec* o = editor_object(a(0) == kSlide ? 0 : a(1));
+      qe::gbox_rec* box = o ? qe::gbox_of_object(o) : nullptr;
+      const int32_t at = box ? qe::gbox_find_name(box, a(0) == kSlide ? "Slide" : "DIRECTION") : -1;
+      if (at < 0) return -1;
+      return a(0) == kSlide ? box->entries[at].s.pos : box->entries[at].s.value;
+    }
+    case kBoxFlags: {
+      qe::obj_rec* o = editor_object(a(1));
+      qe::gbox_rec* box = o ? qe::gbox_of_object(o) : nullptr;
+      return box ? box->stored[qe::kGboxFlagsWord] : -1;
+    }
     case kCanvasX: return screen_of(0, true, a(1));
     case kCanvasY: return screen_of(0, false, a(1));
     case kShown: {
@@ -236,8 +261,9 @@ class VecEditChartX : public qe::test::XProbeClient {
     XProbeClient::TearDown();
   }
   // A rectangle whose line thickness runs 10 to 40 over animation "Move"
-  // (steps 0..100), opened with the chart of that thickness shown.
-  void open() {
+  // (steps 0..100), opened with the chart of that thickness shown: its
+  // selector pressed on the screen, or its event sent.
+  void open(bool press_selector = false) {
     start_editor({el(kAnimationReference, halves(0, 100), 0, 0, 0, 3), el(kName, payload_text("Move"), 0),
                   el(kPos, 250, -50, 0, 0, 0x80), el(kAnimate, 10, 0, 4, 0, 3), el(kAnimate, 40, 100, 4, 0, 3),
                   el(kRect | kMarked, 350, -150, 3)});
@@ -250,7 +276,12 @@ class VecEditChartX : public qe::test::XProbeClient {
     settle();
     ASSERT_TRUE(ask(kCode, 0, ask(kCode, 0, -1) - 1) & kMarked) << "the rectangle selected";
     // Then its line thickness's selector.
-    queue(kThicknessSelector);
+    if (press_selector) {
+      xdo({"mousemove", std::to_string(ask(kCentreX, kThicknessSelector)), std::to_string(ask(kCentreY, kThicknessSelector))});
+      xdo({"click", "1"});
+    } else {
+      queue(kThicknessSelector);
+    }
     ASSERT_TRUE(qe::test::poll_for([] { return ask(kRows) == 2; }))
         << "table rows " << ask(kRows) << ", chart elements " << ask(kCode, kChartObject, -1) << ", shown " << ask(kShown, 2) << ask(kShown, kChartObject) << ask(kShown, 77) << "\n"
         << qe::test::slurp(dir_.file("log.txt"));
@@ -402,14 +433,22 @@ TEST_F(VecEditChartX, InsertFromTheMenuAddsAPointOnTheCurve) {
   EXPECT_TRUE(qe::test::poll_for([] { return ask(kDots) == 3; })) << "the chart shows the new dot";
 }
 
+// A press on a selector's drawing reaches the editor as the selector's event:
+// the property's chart and table come up, and the arrow the press turned
+// round is turned back.
+TEST_F(VecEditChartX, APressOnASelectorShowsItsPropertyAndTurnsItsArrowBack) {
+  open(true);
+  if (IsSkipped() || HasFatalFailure()) return;
+  EXPECT_EQ(points(), (std::vector<Point>{{0, 10}, {100, 40}})) << dump(points());
+  EXPECT_TRUE(qe::test::poll_for([] { return ask(kDirection, kThicknessSelector) == 0; }))
+      << ask(kDirection, kThicknessSelector);
+}
+
 // A horizontal animation "Slide" (number 5: values 0..100 across canvas x
 // 100..300) dragged on the canvas in the test mode: the server reports the
 // new value (-89) and the animation's row shows it in its slider and text.
-// Disabled: with the canvas on the screen and the press on the figure, the
-// row's slider still stays at 0: no -89 reaches the editor from this drag.
-// Whether the server takes the press as a drag of the named value (the
-// figure here has no key frames) is not settled yet.
-TEST_F(VecEditChartX, DISABLED_ASlideOnTheCanvasMovesItsRow) {
+// The slide follows the pointer's place: x 260 is 80 % of the way.
+TEST_F(VecEditChartX, ASlideOnTheCanvasMovesItsRow) {
   start_editor({el(kAnimationReference, halves(0, 100), 0, 0, 0x02, 5),
                 el(kName, payload_text("Slide"), halves(100, 300)), el(kAnimateMode, halves(0, 100), halves(101, 0), 3),
                 el(kPos, 150, -100), el(kRect, 250, -200, 3)},
@@ -417,7 +456,9 @@ TEST_F(VecEditChartX, DISABLED_ASlideOnTheCanvasMovesItsRow) {
   if (IsSkipped() || HasFatalFailure()) return;
   queue(kTestMode);
   ASSERT_TRUE(qe::test::poll_for([] { return ask(kShown, kRowSlider) == 1; })) << qe::test::slurp(dir_.file("log.txt"));
-  settle();
+  // The test mode sends the list with its definitions: the canvas then holds
+  // the value the press moves. (settle() would send it again without them.)
+  ASSERT_TRUE(qe::test::poll_for([] { return ask(kSlide) == 0; })) << ask(kSlide);
   ASSERT_EQ(ask(kSliderAt, kRowSlider), 0);
   // The screen points are asked before the press: a held drag serves no client.
   const std::string y = std::to_string(ask(kCanvasY, -150));
@@ -426,8 +467,10 @@ TEST_F(VecEditChartX, DISABLED_ASlideOnTheCanvasMovesItsRow) {
   xdo({"mousedown", "1"});
   xdo({"mousemove", to, y});
   xdo({"mouseup", "1"});
-  EXPECT_TRUE(qe::test::poll_for([] { return ask(kSliderAt, kRowSlider) == 50; })) << ask(kSliderAt, kRowSlider);
-  EXPECT_TRUE(qe::test::poll_for([] { return ask(kNumber, kRowValue) == 50; })) << ask(kNumber, kRowValue);
+  EXPECT_TRUE(qe::test::poll_for([] { return ask(kSliderAt, kRowSlider) == 80; }))
+      << ask(kSliderAt, kRowSlider) << ", the canvas's slide at " << ask(kSlide) << ", box flags " << std::hex
+      << ask(kBoxFlags, 0) << ", canvas handle " << ask(kHandle, 0) << std::dec << "\n" << qe::test::slurp(dir_.file("log.txt"));
+  EXPECT_TRUE(qe::test::poll_for([] { return ask(kNumber, kRowValue) == 80; })) << ask(kNumber, kRowValue);
 }
 
 }  // namespace

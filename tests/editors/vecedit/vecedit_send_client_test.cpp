@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editors/vecedit/vecedit_file.h"
+#include "editors/vecedit/vecedit_ops.h"
 #include "editors/vecedit/vecedit_payload.h"
 #include "editors/vecedit/vecedit_rows.h"
 #include "editors/vecedit/vecedit_send.h"
@@ -155,6 +156,15 @@ TEST_F(VecEditSend, AnimationBlockPathIndexAndDragMarker) {
   EXPECT_EQ(sent[18].p3, 2);
   EXPECT_EQ(static_cast<uint32_t>(sent[18].value1), 0x80494900u);
   EXPECT_EQ(static_cast<uint32_t>(sent[18].value2), 0x800F4600u);
+
+  // In the test mode the canvas keeps the definitions whatever is sent.
+  send_state().dragging = false;
+  vecedit_set_mode(list.s, 2);
+  vecedit_send(list.s);
+  EXPECT_EQ(send_state().skipped_animations, 0);
+  EXPECT_EQ(send_state().last.size(), 19u + 5u);
+  vecedit_set_mode(list.s, 1);
+  EXPECT_EQ(send_state().skipped_animations, 3) << "leaving it drops them again";
 }
 
 TEST_F(VecEditSend, GroupEditMarksItsGroupAndGroupBoxesFollowTheMembers) {

@@ -48,6 +48,7 @@ struct Placed {
 // An event as the task's queue holds it.
 struct Queued {
   int32_t code, key, dest_name, h, f;
+  int32_t dest_object;  // the low half of word 4
 };
 
 // Nobody clicks in this process: a popup keeps its entries here and answers
@@ -216,7 +217,7 @@ class Pressing : public FormOpen {
   std::vector<Queued> take_events(int32_t task = 1) {
     std::vector<Queued> out;
     for (const raw_event& e : test::task_events(task, test::Events::Take))
-      out.push_back({low_half(e.w[0]), e.w[6], e.w[2], high_half(e.w[8]), low_half(e.w[8])});
+      out.push_back({low_half(e.w[0]), e.w[6], e.w[2], high_half(e.w[8]), low_half(e.w[8]), low_half(e.w[4])});
     return out;
   }
   static std::vector<int32_t> codes(const std::vector<Queued>& e) {

@@ -107,6 +107,24 @@ TEST_F(GboxPress, ASliderDraggedPastItsMaximumStopsThereAndReportsEachChange) {
   EXPECT_EQ(reports, (std::vector<std::pair<int32_t, int32_t>>{{50, 5}, {100, 10}}));
 }
 
+// The move and the release come in one wait: the slider still ends where
+// the button came up.
+TEST_F(GboxPress, ASliderLetGoAsItMovesStopsWhereTheButtonCameUp) {
+  ASSERT_TRUE(box(0x9));
+  ranged("level", 3, 0, 10);
+  load();
+  rec()->stored[kGboxFlagsWord] |= kGboxAnimations;
+  auto [x0, y0] = picture(0, 25);
+  script({{100, x0 + 80, y0, 0}});
+  EXPECT_EQ(press(x0, y0), -1);
+  EXPECT_EQ(entry("level").s.pos, 80);
+  EXPECT_EQ(entry("level").s.value, 8);
+  std::vector<std::pair<int32_t, int32_t>> reports;  // position, value
+  for (const Queued& q : take_events())
+    if (q.code == 11) reports.push_back({q.h, q.f});
+  EXPECT_EQ(reports, (std::vector<std::pair<int32_t, int32_t>>{{80, 8}}));
+}
+
 TEST_F(GboxPress, ElementChangesOfAnAnimationBoxComeAsAnimationChanged) {
   ASSERT_TRUE(box(0x9 | 0x2000));
   ranged("level", 3, 0, 10);
@@ -120,6 +138,8 @@ TEST_F(GboxPress, ElementChangesOfAnAnimationBoxComeAsAnimationChanged) {
     if (q.code == -89) changes.push_back(q);
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0].dest_name, 11) << "the box's number as destination name";
+  // The client reads the animation number from the destination object.
+  EXPECT_EQ(changes[0].dest_object, 7);
   EXPECT_EQ(changes[0].h, 30);
   EXPECT_EQ(changes[0].f, 3);
 }
