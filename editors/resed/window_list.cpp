@@ -16,6 +16,7 @@
 #include "library/objects/lists.h"
 #include "library/objects/object_desc.h"
 #include "library/objects/plain_text.h"
+#include "library/transport/transport.h"
 
 namespace qe::resed {
 namespace {
@@ -48,7 +49,7 @@ ListState& state() {
 class QuietErrors {
  public:
   QuietErrors() : before_(qe_error_action(QE_ERROR_NOTE, nullptr)) {}
-  ~QuietErrors() { restore_error_action(before_); }
+  ~QuietErrors() { qe_error_action(before_, nullptr); }
   QuietErrors(const QuietErrors&) = delete;
   QuietErrors& operator=(const QuietErrors&) = delete;
 
@@ -403,6 +404,8 @@ int tree_list_build(int mode, int code) {
   set_reacting({20, 172, 21}, any_entry || any_pool);
   s.lines = std::move(lines);
   d.tree_list_stale = false;
+  // Nothing of the list stays queued behind the switches of resource.
+  qe_flush();
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "editors/resed/window_list.h"
 #include "library/Sarvint9.h"
 #include "library/objects/lists.h"
+#include "library/objects/object_desc.h"
 #include "tests/server/server_support.h"
 #include "tests/support/fixtures.h"
 
@@ -37,15 +39,21 @@ class WindowList : public ::testing::Test {
     ASSERT_TRUE(ready.open(display()));
     setenv("QEDISPLAY", display().c_str(), 1);
     ASSERT_GE(qe::test::connect_as("QeResEd"), 1);
+    // A failing request is an answer here, not a dialog that waits.
+    qe_error_action(QE_ERROR_NOTE, nullptr);
     designer().form_rsc = qe_rs_loadA(QE_BINARY_DIR "/RSC/QeResEd");
     ASSERT_GE(designer().form_rsc, 0);
     qe__rs_change(designer().form_rsc);
     qe_change_typ(0, 57, 6);
     const int32_t tabs[] = {200, -1};
     qe_set_tabs(0, 57, 0, 2, tabs);
-    qe_set_captionW(0, -1, u"%s", u"WindowList");
-    main_rsc() = load(kFixtures + "WindowList");
-    windows_only_rsc() = load(kFixtures + "WindowsOnly");
+    if (qe_text_formatingW(u"%s")) qe_set_captionW(0, -1, u"%s", u"WindowList");
+    else qe_set_captionW(0, -1, u"WindowList");
+    // With the names of trees and objects, as the designer loads resources.
+    qe_set_expert_mode(1);
+    main_rsc() = load(kFixtures + "WindowList", {3, 4});
+    windows_only_rsc() = load(kFixtures + "WindowsOnly", {0});
+    qe_set_expert_mode(0);
   }
   static void TearDownTestSuite() {
     qe_deinit_appl();
@@ -53,10 +61,16 @@ class WindowList : public ::testing::Test {
     unsetenv("QEDISPLAY");
     unsetenv("USER_PATH");
   }
-  static int load(const std::string& path) {
-    const int r = qe_rs_load_sharedA(path.c_str());
-    EXPECT_GE(r, 0) << path;
+  // Forms make windows of structure -1; the designer's windows have 0.
+  static int load(const std::string& path, std::initializer_list<int> windows) {
+    EXPECT_GE(qe_rs_load_sharedA(path.c_str()), 0) << path;
     const int id = qe_rs_name();
+    for (int tree : windows) {
+      qe::Object o{};
+      EXPECT_GE(qe_get_obj_desc(tree, -1, &o), 0);
+      o.structur = 0;
+      qe_set_obj_desc(tree, -1, &o);
+    }
     qe__rs_change(designer().form_rsc);
     return id;
   }
@@ -132,10 +146,8 @@ Line codes(std::initializer_list<char16_t> c) { return Line(c); }
 
 TEST_F(WindowList, FixtureShowsEverySectionAsTheTableSays) {
   ASSERT_EQ(qe::resed::tree_list_build(1, 0), 0);
-  int32_t info[25] = {};
-  qe_get_rsc_info(main_rsc(), info);
-  qe__rs_change(designer().form_rsc);
-  const long sum = long(info[0]) + info[17] + info[18] + info[19] + info[23] + info[24];
+  // 24 records, 3 texts and 2 icons.
+  const long sum = 29;
   const std::vector<Line> expected = {
       icon(37) + kBold + u"WindowList",
       codes({20}) + icon(25) + u" " + kBold + u"Information",
@@ -293,6 +305,71 @@ TEST_F(WindowList, ClicksBesideGlyphsAndLinesChangeNothing) {
                                                                         {find_line("D100"), 1}, {0, 0}, {9, 1}})
     qe::resed::tree_list_toggle(line, column);
   EXPECT_EQ(tree_list_lines(), before);
+}
+
+TEST(WindowListHeads, AHeadMissingFromTheTypesIsNoTree) {
+  const int16_t types[] = {13, 1, 12, 2, 12, 100, 12};
+  const int16_t numbers[] = {0, 5, -1, 6, -1, 2, -1};
+  EXPECT_EQ(qe::resed::tree_head_index(0, types, numbers, 7), 0);
+  EXPECT_EQ(qe::resed::tree_head_index(2, types, numbers, 7), 5);
+  EXPECT_EQ(qe::resed::tree_head_index(1, types, numbers, 7), -1);  // its records were cut off
+  EXPECT_EQ(qe::resed::tree_head_index(2, types, numbers, 5), -1);
+  EXPECT_EQ(qe::resed::tree_head_index(0, nullptr, numbers, 7), -1);
+}
+
+// Many trees with long names and without, and a window whose objects overlap,
+// reach past any range or lie on pages of a register that is not there.
+TEST_F(WindowList, DamagedAndHugeResourcesListWithoutFault) {
+  ASSERT_GE(qe_rs_creatA("wl_damaged"), 0);
+  const int damaged = qe_rs_name();
+  int long_named = -1;
+  std::string long_name;
+  for (int i = 0; i < 2000; ++i) {
+    std::string name = std::to_string(i) + "_";
+    name += std::string(200 - name.size(), 'N');
+    const intptr_t given = i % 7 == 0 ? 0 : reinterpret_cast<intptr_t>(name.c_str());
+    const int tree = qe_obj_insert(-1, i % 3 == 0 ? 0 : 2, 0, -1, given, -1, -1);
+    if (tree >= 0 && given && long_named < 0) long_named = tree, long_name = name;
+  }
+  const int odd = qe_obj_insert(-1, 0, 0, -1, reinterpret_cast<intptr_t>("ODD_WINDOW"), -1, -1);
+  ASSERT_GE(odd, 0);
+  const struct {
+    int32_t x, y, w, h;
+    int16_t reg, page;
+  } objects[] = {{10, 10, 50, 50, -1, -1},          {10, 10, 50, 50, -1, -1},   {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, -1, -1},
+                 {-5, -5, -10, -10, -1, -1},        {0, 0, 0, 0, 999, 1},       {INT32_MIN, 0, INT32_MAX, 5, -1, -1}};
+  for (const auto& o : objects) {
+    const int n = qe_obj_insert(odd, 1, 0, -1, 0, -1, -1);
+    ASSERT_GE(n, 0);
+    qe::Object desc{};
+    ASSERT_GE(qe_get_obj_desc(odd, n, &desc), 0);
+    desc.x = o.x, desc.y = o.y, desc.width = o.w, desc.height = o.h;
+    desc.refer_to_obj = o.reg, desc.refer_to_nr = o.page;
+    qe_set_obj_desc(odd, n, &desc);
+  }
+  qe__rs_change(designer().form_rsc);
+  edit(damaged, "wl_damaged");
+  qe::resed::tree_list_build(1, 0);
+  if (long_named >= 0) {
+    EXPECT_GE(find_line(long_name), 0) << "a long name is listed whole";
+  }
+  const int line = find_line("ODD_WINDOW");
+  ASSERT_GE(line, 0);
+  const size_t before = tree_list_lines().size();
+  qe::resed::tree_list_toggle(line, 1);
+  // The object on the missing register's page is not listed; the others are.
+  EXPECT_EQ(tree_list_lines().size(), before + 5);
+  EXPECT_EQ(shown(), display_copies());
+  for (int l : {-1, -2, int(tree_list_lines().size()), 1 << 30}) {
+    Line name;
+    EXPECT_EQ(qe::resed::tree_row_name(l == -2 ? nullptr : &name, l), -1);
+    qe::resed::tree_list_toggle(l, -1);
+  }
+  designer().editors[0].key = odd;
+  qe::resed::tree_list_build(2, -1);
+  EXPECT_EQ(qe::resed::row_icon_number(line), 70);
+  EXPECT_EQ(shown(), display_copies());
+  designer().editors[0] = {};
 }
 
 }  // namespace
