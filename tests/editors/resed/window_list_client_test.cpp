@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -351,7 +352,14 @@ TEST_F(WindowList, DamagedAndHugeResourcesListWithoutFault) {
   edit(damaged, "wl_damaged");
   qe::resed::tree_list_build(1, 0);
   if (long_named >= 0) {
-    EXPECT_GE(find_line(long_name), 0) << "a long name is listed whole";
+    // The name as the server keeps it is listed whole, past 64 bytes.
+    char kept[512] = {};
+    {
+      qe::resed::CurrentRsc edited(damaged);
+      qe_get_name(long_named, -1, kept);
+    }
+    EXPECT_GT(std::strlen(kept), 64u) << kept;
+    EXPECT_GE(find_line(kept), 0) << kept;
   }
   const int line = find_line("ODD_WINDOW");
   ASSERT_GE(line, 0);
