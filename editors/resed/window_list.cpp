@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "editors/resed/object_lines.h"
 #include "editors/resed/resed_state.h"
@@ -137,6 +138,8 @@ std::vector<WindowEntry> window_entries(const std::vector<std::string>& tree_nam
 void carry_expansion(std::vector<WindowEntry>& entries) {
   const std::vector<std::u16string>& lines = state().lines;
   std::vector<std::string>& open = expanded_pages();
+  std::unordered_map<std::string, WindowEntry*> by_name;
+  for (WindowEntry& e : entries) by_name.emplace(e.name, &e);
   for (size_t i = 0; i < lines.size(); ++i) {
     const size_t p = prefix_length(lines[i]);
     if (p < 2 || !is_expandable(lines[i][p - 1])) continue;
@@ -144,8 +147,8 @@ void carry_expansion(std::vector<WindowEntry>& entries) {
     const bool tree = tree_row_name(&name, int(i)) == 0;
     const std::string key = narrow(name);
     if (tree && p == 2) {
-      for (WindowEntry& e : entries)
-        if (e.name == key) e.expanded = is_open(lines[i][1]);
+      const auto e = by_name.find(key);
+      if (e != by_name.end()) e->second->expanded = is_open(lines[i][1]);
       continue;
     }
     if (p < 3) continue;
