@@ -13,7 +13,11 @@ namespace qe::resed {
 // An entry of the window list: kinds 0-2 windows, 3-8 dialogs.
 struct WindowEntry {
   int32_t kind = 0;
-  std::string name;
+  std::string name;  // whole: names of 64 bytes and more are listed too
+  int32_t tree = -1;
+  int32_t object_count = 0;  // objects between the window's records
+  bool editor_open = false;  // a window editor has the window
+  bool expanded = false;     // its object lines are shown
 };
 // An entry of the language list by its readable name.
 struct LanguageEntry {
