@@ -159,7 +159,8 @@ long links_receive_bulk(BulkTarget& t) {
       case BulkKind::kListUnits: take_bytes(t, in, count * 2); break;
       default: take_bytes(t, in, count); break;
     }
-    in.pos = in.length;
+    // QeLinkC packs as many chunk records into a frame as fit: the next one
+    // follows right after this record's data.
     if (t.on_record) t.on_record(t, first_element);
   }
   if (t.kind == BulkKind::kLengthTexts) split_length_texts(t);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <fstream>
 #include <sstream>
@@ -17,6 +18,9 @@
 #include "library/connection/error_report.h"
 #include "library/core/fifo.h"
 #include "library/events/events.h"
+#include "library/images/bitmap.h"
+#include "library/objects/colors.h"
+#include "library/objects/lists.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
 #include "library/objects/windows.h"
@@ -51,6 +55,110 @@ int32_t raw_request(int32_t command, std::vector<int32_t> slots, const std::stri
   return qe_work_modul(int32_t(slots.size()));
 }
 
+constexpr int kSpecialList = 1, kSpecialBitmap = 2;
+constexpr int kBitmapType = 33;
+
+// A 16 x 16 grey picture of 24 bits.
+std::vector<uint8_t> grey_bmp() {
+  constexpr uint32_t kSide = 16, kRow = kSide * 3, kData = kRow * kSide, kSize = 54 + kData;
+  std::vector<uint8_t> b(kSize, 0x80);
+  auto put = [&](size_t at, uint32_t v, size_t n) { std::memcpy(&b[at], &v, n); };
+  b[0] = 'B', b[1] = 'M';
+  put(2, kSize, 4), put(6, 0, 4), put(10, 54, 4), put(14, 40, 4), put(18, kSide, 4), put(22, kSide, 4);
+  put(26, 1, 2), put(28, 24, 2), put(30, 0, 4), put(34, kData, 4);
+  for (size_t at = 38; at < 54; ++at) b[at] = 0;
+  return b;
+}
+
+// A 766-byte icon image: a black 8 x 8 square at the top left, the rest
+// transparent.
+std::vector<uint8_t> square_cursor() {
+  std::vector<uint8_t> image(766, 0);
+  for (size_t i = 126; i < 766; ++i) image[i] = 0xff;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const int i = (31 - y) * 32 + x;
+      image[size_t(638 + i / 8)] &= uint8_t(~(1u << (i % 8)));
+      image[size_t(126 + i / 2)] &= uint8_t((i & 1) ? 0xf0 : 0x0f);
+    }
+  return image;
+}
+
+struct SpecialRow {
+  std::string name;
+  std::function<std::string(int tree)> run;  // what the calls gave, as text
+};
+
+std::string words(std::initializer_list<long> values) {
+  std::string s;
+  for (long v : values) s += (s.empty() ? "" : " ") + std::to_string(v);
+  return s;
+}
+
+std::vector<SpecialRow> special_rows() {
+  return {
+      // 47: a long list comes line by line; a position past its end is its last line.
+      {"list", [](int tree) {
+         std::u16string text;
+         for (int i = 0; i < 1000; ++i) {
+           text += u"line ";
+           for (char digit : std::to_string(i)) text += char16_t(digit);
+           text += u"\n";
+         }
+         text.pop_back();
+         const int r = qe_set_listW(tree, kSpecialList, text.c_str(), -1, 1500, nullptr, 0);
+         return words({r, qe_get_length(tree, kSpecialList), qe_get_pos(tree, kSpecialList)});
+       }},
+      // 128 and 116: a picture, pixels set into it and read back.
+      {"pixels", [](int tree) {
+         const std::vector<uint8_t> bmp = grey_bmp();
+         const int set = qe_set_bitmap(tree, kSpecialBitmap, QE_IMAGE_BMP, bmp.data(), long(bmp.size()));
+         std::vector<qe_pixel> pixels(40), back(40);
+         for (int i = 0; i < 40; ++i) {
+           pixels[size_t(i)] = {};
+           pixels[size_t(i)].x = int16_t(i % 16), pixels[size_t(i)].y = int16_t(i / 16);
+           pixels[size_t(i)].color = int32_t(uint32_t(i + 1) << 24 | 0x800000);
+           pixels[size_t(i)].flags[1] = 255;
+           back[size_t(i)] = {};
+           back[size_t(i)].x = pixels[size_t(i)].x, back[size_t(i)].y = pixels[size_t(i)].y;
+         }
+         const int wrote = qe_set_pixels(tree, kSpecialBitmap, pixels.data(), 40);
+         const int read = qe_get_pixels(tree, kSpecialBitmap, back.data(), 40);
+         long same = 0;
+         for (int i = 0; i < 40; ++i) same += back[size_t(i)].color == pixels[size_t(i)].color;
+         return words({set, wrote, read, same});
+       }},
+      // 116 read back with nothing to read and from a tree the server refuses:
+      // answered either way.
+      {"no pixels", [](int tree) {
+         qe_pixel p{};
+         return words({qe_get_pixels(tree, kSpecialBitmap, &p, 0), qe_get_pixels(99, 1, &p, 1)});
+       }},
+      // 82: an outline with a kind-6 and a kind-10 record, each with its
+      // 8-bit text in the area. Nobody presses at the server: the move ends
+      // as idle, and the requests after it must still be read in step.
+      {"shape", [](int) {
+         constexpr int kRecords = 20, kTexts = 40;
+         qe_flush();
+         _qe_set_cmds_mode(82);
+         std::memcpy(_qe_modul_data_ptr(kTexts), "six\0\0\0\0\0ten", 12);
+         const int32_t records[9] = {2, 0, 0, 6, _qe_server_data(kTexts), 0, 10, _qe_server_data(kTexts + 2), 0};
+         std::memcpy(_qe_modul_data_ptr(kRecords), records, sizeof records);
+         const int32_t slots[13] = {0, 0, 0, 0, 100, 100, 150, 140, _qe_server_data(8), _qe_server_data(9), 0,
+                                    _qe_server_data(kRecords), 3};
+         for (int k = 0; k < 13; ++k) _qe_set_modul_data(k, slots[k]);
+         const int32_t r = qe_work_modul(13);
+         return words({r, _qe_get_return_data(8), _qe_get_return_data(9)});
+       }},
+      // 137: a cursor allocated, changed and freed.
+      {"cursor", [](int) {
+         const std::vector<uint8_t> shape = square_cursor();
+         const int n = qe_alloc_cursor(shape.data(), -1, -1);
+         return words({n > 0, qe_change_cursor(n, shape.data(), -1, -1), qe_free_cursor(n)});
+       }},
+  };
+}
+
 // A client of QeLinkC's display: registers and notes "ready". Scenario
 // "events" writes each event it reads ("code object button", one a line)
 // into argv[0] until one with object 5 came; "messages" writes a message at
@@ -58,7 +166,7 @@ int32_t raw_request(int32_t command, std::vector<int32_t> slots, const std::stri
 QE_CHILD(pair_client) {
   const std::string out = argv[0], scenario = argv[1];
   // "settled" with a display name: the same calls straight at that server.
-  if (scenario == "settled" && argc > 2) ::setenv("QEDISPLAY", argv[2], 1);
+  if ((scenario == "settled" || scenario == "specials") && argc > 2) ::setenv("QEDISPLAY", argv[2], 1);
   std::vector<char*> words{const_cast<char*>("pairclient"), nullptr};
   if (qe_init_appl(1, words.data()) < 1) return 2;
   std::string lines = "ready\n";
@@ -96,6 +204,23 @@ QE_CHILD(pair_client) {
     line(raw_request(116, {99, 1, -8, 1, 0}, std::string(12, '\0')));  // a read the station refuses
     int w = 0, h = 0;
     line(qe_get_screen_size(&w, &h) != int32_t(QE_FAILURE) && w > 0);
+    qe::test::write_file(out, lines);
+    qe_deinit_appl();
+    return 0;
+  }
+  if (scenario == "specials") {
+    // One line a row of special requests, as the server that answers them
+    // sees them; argv[2] when given is that server's display.
+    qe_error_action(QE_ERROR_NOTE, nullptr);
+    qe_rs_creatA("specials");
+    const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+    qe_obj_insert(tree, 6, 0, kSpecialList, 0, -1, -1);
+    qe_obj_insert(tree, kBitmapType, 0, kSpecialBitmap, 0, -1, -1);
+    for (const SpecialRow& row : special_rows()) {
+      lines += row.name + ": " + row.run(tree) + "\n";
+      qe::test::write_file(out, lines);
+    }
+    lines += "end\n";
     qe::test::write_file(out, lines);
     qe_deinit_appl();
     return 0;
@@ -249,6 +374,41 @@ TEST_F(QeLinkPair, SettledRequestsRoundTrip) {
   EXPECT_EQ(got[2], "1") << "the text 155 set is read back";
   EXPECT_EQ(got[3], reference[3]) << "memory lists as the station's server answers them";
   EXPECT_EQ(got[4], "0 -1 77 77") << slurp(links_log_);
+}
+
+// Requests the station reads in its own ways, through both link programs,
+// beside the same calls straight at the station's server. A row without an
+// expected line answers as that server does.
+TEST_F(QeLinkPair, SpecialRequestsArriveWholeAtTheStation) {
+  const std::string linked = dir_.file("client.specials"), direct = dir_.file("client.specials.direct");
+  const pid_t c = qe::test::spawn_child("pair_client", {linked, "specials"});
+  ASSERT_EQ(qe::test::exit_code(qe::test::wait_child(c, kSafetyMs)), 0)
+      << slurp(linked) << slurp(links_log_) << slurp(log());
+  const pid_t d = qe::test::spawn_child("pair_client", {direct, "specials", station_display_});
+  ASSERT_EQ(qe::test::exit_code(qe::test::wait_child(d, kSafetyMs)), 0) << slurp(direct);
+  auto rows = [](const std::string& path) {
+    std::map<std::string, std::string> by_name;
+    std::istringstream in(slurp(path));
+    for (std::string l; std::getline(in, l);)
+      if (const size_t colon = l.find(": "); colon != std::string::npos) by_name[l.substr(0, colon)] = l.substr(colon + 2);
+    return by_name;
+  };
+  const std::map<std::string, std::string> got = rows(linked), reference = rows(direct);
+  const std::map<std::string, std::string> expected{
+      // The 1,000 lines come in as they arrive; the station keeps the
+      // position inside the list (its server alone would take 0).
+      {"list", "0 1000 999"},
+      // Setting pixels is not waited for: the client hears 0 at once.
+      {"pixels", "0 0 40 40"},
+  };
+  ASSERT_EQ(got.size(), special_rows().size()) << slurp(linked) << slurp(links_log_);
+  for (const SpecialRow& row : special_rows()) {
+    SCOPED_TRACE(row.name);
+    ASSERT_TRUE(got.count(row.name) && reference.count(row.name));
+    const auto e = expected.find(row.name);
+    EXPECT_EQ(got.at(row.name), e == expected.end() ? reference.at(row.name) : e->second) << slurp(links_log_);
+  }
+  EXPECT_EQ(::kill(links_, 0), 0) << "the station goes on";
 }
 
 // KILL_TASK at a proxy ends the station, and with it QeLinkC's session.
