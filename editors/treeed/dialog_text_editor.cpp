@@ -494,7 +494,7 @@ int end_dialog_text(DialogValues& v, int tree, int resource, int question) {
   return QE_YES;
 }
 
-int dialog_text_editor(int tree, int resource) {
+DialogValues start_dialog_text(int tree, int resource) {
   Editor& ed = editor();
   DialogPreview& p = dialog_preview();
   qe__rs_change(ed.work);
@@ -511,6 +511,13 @@ int dialog_text_editor(int tree, int resource) {
   v.text = read_dialog(tree, resource, v);
   p.changed = false;
   p.form = build_dialog_preview(-1, v);
+  return v;
+}
+
+int dialog_text_editor(int tree, int resource) {
+  Editor& ed = editor();
+  DialogPreview& p = dialog_preview();
+  DialogValues v = start_dialog_text(tree, resource);
   int result = 0, question = kSaveQuestion;
   while (result == 0) {
     qe__rs_change(ed.work);

@@ -50,6 +50,9 @@ int build_dialog_preview(int form, DialogValues& values);
 // Edits dialog `tree` of `resource` until the end: -5 saved, else -6.
 int dialog_text_editor(int tree, int resource);
 
+// The start: the dialog read (without one "TEXT" and no symbol or buttons)
+// and its preview drawn in place of the work copy of the tree.
+DialogValues start_dialog_text(int tree, int resource);
 // What one step of the editor's loop did with an event.
 enum class DialogStep { kGoOn, kEnd, kQuit };
 // Handles one event of the loop (its code and record); kEnd asks the save
