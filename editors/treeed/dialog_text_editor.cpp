@@ -139,11 +139,12 @@ void set_window_record(int tree, bool first, int32_t type, const int32_t* w) {
 int add_icon(int tree, int32_t type, const int32_t* w) {
   const int n = insert_at(tree, kIcon, w[4], w[5], w[6], w[7]);
   if (n < 0) return -1;
+  std::array<uint8_t, kIconBytes> image{};
+  if (qe_get_icon(QE_ICON_POOL, dialog_symbol(type), image.data()) >= 0) qe_set_iconW(tree, n, image.data(), nullptr);
+  // Zoom bytes 1 and 1: the symbol at its own size.
   Object o = desc_of(tree, n);
   o.v_pos = static_cast<int32_t>((static_cast<uint32_t>(o.v_pos) & 0xFFFFu) | 0x01010000u);
   qe_set_obj_desc(tree, n, &o);
-  std::array<uint8_t, kIconBytes> image{};
-  if (qe_get_icon(QE_ICON_POOL, dialog_symbol(type), image.data()) >= 0) qe_set_iconW(tree, n, image.data(), nullptr);
   return n;
 }
 

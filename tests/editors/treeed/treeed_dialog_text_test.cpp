@@ -284,7 +284,7 @@ QE_CHILD(dialog_steps_driver) {
   DialogValues v = open_dialog(rsc, kAsk);
   CHECK_OR(!dialog_preview().changed, 1);
   // Palette drops: OK becomes the third button; without bit 0x200 or out of range nothing.
-  for (int code : {40000, 39999, 50509, 40509 & ~0x200}) CHECK_OR(palette(v, code) == DialogStep::kGoOn, 2);
+  for (int code : {40000, 39999, 50509, 40256}) CHECK_OR(palette(v, code) == DialogStep::kGoOn, 2);
   CHECK_OR(!dialog_preview().changed && button_types(preview_objects()).size() == 2, 3);
   palette(v, 40509);
   CHECK_OR(button_types(preview_objects()) == (std::vector<int32_t>{kNo, kYes, kOk}), 4);
