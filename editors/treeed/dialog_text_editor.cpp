@@ -310,11 +310,7 @@ std::array<const char16_t*, kMenuEntries> menu_texts(std::vector<char16_t>& buf,
 DialogStep context_menu(DialogValues& v, const Qe_event& ev) {
   DialogPreview& p = dialog_preview();
   const int object = ev.tree == p.tree ? ev.object : preview_object_at_pointer(p.tree);
-  const int type = type_in_preview(object);
-  std::array<bool, kMenuEntries> enabled{};
-  enabled[kChoose] = enabled[kClose] = true;
-  enabled[kEditText] = holds_text(type);
-  enabled[kRemove] = button_of_code(object) != -1 || (object >= 0 && object == p.icon);
+  const std::array<bool, kMenuEntries> enabled = dialog_menu_state(object, type_in_preview(object), p.icon);
   std::vector<char16_t> buf(size_t(kMenuEntries) * kMenuSlot, 0);
   const auto t = menu_texts(buf, enabled);
   // What came before the menu opened is not the menu's choice.
@@ -414,6 +410,14 @@ std::vector<std::u16string> split_dialog_lines(std::u16string_view text) {
   }
   if (!line.empty()) lines.push_back(std::move(line));
   return lines;
+}
+
+std::array<bool, 9> dialog_menu_state(int object, int type, int icon) {
+  std::array<bool, kMenuEntries> enabled{};
+  enabled[kChoose] = enabled[kClose] = true;
+  enabled[kEditText] = holds_text(type);
+  enabled[kRemove] = button_of_code(object) != -1 || (object >= 0 && object == icon);
+  return enabled;
 }
 
 int32_t dialog_symbol(int32_t type) {

@@ -2,6 +2,7 @@
 // preview built from the server's own box layout, with its buttons, its
 // symbol and its text ("-typ=2").
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ int order_dialog_buttons(int32_t* b1, int32_t* b2, int32_t* b3);
 
 // The text's lines, broken at LF, CR or CR LF; characters below 32 dropped.
 std::vector<std::u16string> split_dialog_lines(std::u16string_view text);
+
+// Which of the context menu's nine entries are enabled for the preview's
+// object under the pointer (its type, -1 none) and the icon object: the
+// separators 1, 3, 5, 7 and undo (6) never are.
+std::array<bool, 9> dialog_menu_state(int object, int type, int icon);
 
 // The symbol an icon object shows for a dialog type (-1: none).
 int32_t dialog_symbol(int32_t type);

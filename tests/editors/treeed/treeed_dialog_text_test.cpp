@@ -89,6 +89,26 @@ TEST(DialogLines, SymbolOfEachType) {
   for (auto [type, symbol] : cases) EXPECT_EQ(dialog_symbol(type), symbol) << std::hex << type;
 }
 
+TEST(DialogMenu, EntriesEnabledByTheObjectUnderThePointer) {
+  using Row = std::array<bool, 9>;
+  constexpr int kIconObject = 4;
+  struct Case {
+    int object, type;
+    Row enabled;
+  } const cases[] = {
+      {-1, -1, {true, false, false, false, false, false, false, false, true}},
+      {-3, kOk, {true, false, false, false, true, false, false, false, true}},
+      {kIconObject, kIconType, {true, false, false, false, true, false, false, false, true}},
+      {7, kTextType, {true, false, true, false, false, false, false, false, true}},
+      {8, kListType, {true, false, true, false, false, false, false, false, true}},
+      {9, kGroupBoxType, {true, false, true, false, false, false, false, false, true}},
+      {10, 0, {true, false, true, false, false, false, false, false, true}},
+      // Another type than the icon's is neither text nor removable.
+      {11, 2, {true, false, false, false, false, false, false, false, true}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dialog_menu_state(c.object, c.type, kIconObject), c.enabled) << c.object;
+}
+
 // ---- The editor in a driver ----
 
 constexpr int kAsk = 3, kDone = 4, kBare = 5, kLong = 6;
