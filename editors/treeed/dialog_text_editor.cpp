@@ -422,7 +422,7 @@ std::array<bool, 9> dialog_menu_state(int object, int type, int icon) {
 
 int32_t dialog_symbol(int32_t type) {
   if (type == -1) return -1;
-  const int32_t t = type | 0x8000;
+  const int32_t t = (type & 0xFF) | 0x8000;
   return t == 0x8000 || t == 0x8002 || t == 0x800B || t == 0x800C ? t : 0x8001;
 }
 
@@ -433,7 +433,8 @@ int build_dialog_preview(int form, DialogValues& v) {
   if (v.text.empty()) v.text = u"TEXT";
   if (p.tree >= 0) clear_preview(p.tree);
   const int count = order_dialog_buttons(&v.buttons[0], &v.buttons[1], &v.buttons[2]);
-  if (v.type != -1) v.type |= 0x8000;
+  // The window keeps the low byte: a read-back position byte is a type too.
+  if (v.type != -1) v.type = (v.type & 0xFF) | 0x8000;
   int32_t w[27] = {};
   qe_calculate_dialogbox(v.text.c_str(), v.type, count, w);
   if (p.tree < 0) p.tree = new_preview_tree(p);
