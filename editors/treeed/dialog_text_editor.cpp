@@ -64,6 +64,13 @@ int32_t button_of_code(int code) {
   }
 }
 
+// The standard button's event code, which also numbers it in a tree.
+int button_code(int32_t type) {
+  for (int code = -2; code >= -6; --code)
+    if (button_of_code(code) == type) return code;
+  return -1;
+}
+
 // A palette entry dropped from the designer: the button it adds, -1 none.
 int32_t button_of_palette(int32_t code) {
   if (code < 40000 || code > 49999 || !(code & 0x200)) return -1;
@@ -441,7 +448,8 @@ int build_dialog_preview(int form, DialogValues& v) {
   if (p.tree < 0) return form;
   set_window_record(p.tree, form == -1, v.type, w);
   p.icon = v.type != -1 ? add_icon(p.tree, v.type, w) : -1;
-  for (int i = 0; i < count; ++i) insert_at(p.tree, v.buttons[i], w[13 + i], w[16], w[17], w[18]);
+  // Inserted by their codes: a standard button is numbered -2 .. -6.
+  for (int i = 0; i < count; ++i) insert_at(p.tree, button_code(v.buttons[i]), w[13 + i], w[16], w[17], w[18]);
   const std::vector<std::u16string> lines = split_dialog_lines(v.text);
   if (int(lines.size()) > kMostTextLines) add_list(p.tree, lines, w);
   else add_text_lines(p.tree, lines, w);

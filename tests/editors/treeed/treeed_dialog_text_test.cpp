@@ -123,12 +123,16 @@ std::u16string lines_text(int n) {
 int add_dialog(int rsc, int number, const char* name, int position, std::vector<int32_t> buttons,
                const std::u16string* text) {
   qe__rs_change(rsc);
-  const int t = qe_obj_insert(-1, 2, 0, number, reinterpret_cast<intptr_t>(name), -1, -1);
+  const int t = qe_obj_insert(-1, 13, 0, number, reinterpret_cast<intptr_t>(name), -1, -1);
   if (t < 0) return -1;
   Object w = desc(t, -1);
-  w.position = static_cast<int8_t>(position), w.width = 300, w.height = 120;
+  w.structur = 2, w.position = static_cast<int8_t>(position), w.width = 300, w.height = 120;
   qe_set_obj_desc(t, -1, &w);
-  for (int32_t b : buttons) qe_obj_insert(t, b, 0, -1, 0, -1, -1);
+  // Standard buttons go in by their event codes, as the compiler numbers them.
+  const std::pair<int32_t, int> codes[] = {{kCancel, -2}, {kOk, -3}, {kContinue, -4}, {kYes, -5}, {kNo, -6}};
+  for (int32_t b : buttons)
+    for (auto [type, code] : codes)
+      if (type == b) qe_obj_insert(t, code, 0, -1, 0, -1, -1);
   if (text) qe_set_dialog_text(rsc, t, text->c_str());
   return t;
 }
@@ -152,7 +156,11 @@ DialogValues open_dialog(int rsc, int tree) {
   ed.tree = tree;
   ed.changed = false;
   dialog_preview() = DialogPreview{};
-  qe_obj_copy(rsc, tree, -1, ed.work, -1, 1);
+  {
+    QuietErrors quiet;
+    const int copied = qe_obj_copy(rsc, tree, -1, ed.work, -1, 1);
+    if (copied < 0) return {};
+  }
   return start_dialog_text(tree, rsc);
 }
 
