@@ -233,16 +233,19 @@ QE_CHILD(dialog_preview_driver) {
   int32_t layout[27] = {};
   qe_calculate_dialogbox(u"Save changes?", 0x8001, 2, layout);
   CHECK_OR(w.position == 1 && w.structur == 2 && (w.handle & 0x200) && (w.attr & 0x22) == 0x22, 4);
-  CHECK_OR(w.elements == 18 && w.design == 2 && w.width == layout[2] && w.height == layout[3], 5);
+  // The drawn window may grow to take its caption.
+  CHECK_OR(w.elements == 18 && w.design == 2 && w.width >= layout[2] && w.height == layout[3], 5);
   qe_wchar caption[300] = {};
   qe_get_captionW(dialog_preview().tree, -1, caption);
   CHECK_OR(std::u16string(caption) == u"Dialogeditor ASK", 6);
   // Buttons at the layout's places, in their order.
   std::vector<Object> all = preview_objects();
   CHECK_OR(button_types(all) == (std::vector<int32_t>{kNo, kYes}), 7);
+  // At the layout's places, moved right with a window grown for its caption.
+  const int32_t grown = w.width - layout[2];
   for (const Object& o : all) {
-    if (o.typ == kNo) CHECK_OR(o.x == layout[13] && o.y == layout[16], 8);
-    if (o.typ == kYes) CHECK_OR(o.x == layout[14] && o.y == layout[16], 9);
+    if (o.typ == kNo) CHECK_OR(o.x == layout[13] + grown && o.y == layout[16], 8);
+    if (o.typ == kYes) CHECK_OR(o.x == layout[14] + grown && o.y == layout[16], 9);
   }
   // The symbol shown: 0x8001 for an unknown type, zoom bytes 1 and 1.
   std::vector<Object> icons = of_type(all, kIconType);
