@@ -519,10 +519,12 @@ QE_CHILD(dialog_designer) {
   qe_rs_creat_sharedA("CutandPaste");
   qe__rs_change(rsc);
   const std::string run = argv[1];
-  const pid_t ed = start_editor({"-pfad=" + std::to_string(rsc), "-b=" + std::to_string(kDone), "-d=-99", "-typ=2",
+  // "missing": a tree the resource does not hold; the editor's message is answered OK.
+  const int asked = run == "missing" ? 77 : kDone;
+  const pid_t ed = start_editor({"-pfad=" + std::to_string(rsc), "-b=" + std::to_string(asked), "-d=-99", "-typ=2",
                                  "-p=" + std::to_string(qe_getpid()), "-l=0"});
   if (ed <= 0) return 42;
-  int notice = -1, report = -1, status = 0;
+  int notice = -1, report = -1, status = 0, idle = 0;
   bool ended = false;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
   while (!ended && std::chrono::steady_clock::now() < until) {
@@ -530,6 +532,7 @@ QE_CHILD(dialog_designer) {
     const int code = qe_read_event(&ev);
     if (code == -1) {
       ended = waitpid(ed, &status, WNOHANG) == ed;
+      if (!ended && run == "missing" && ++idle % 20 == 0 && qe_is_task(ed) != -1) send_event(ed, QE_OK_BOX);
       if (!ended) usleep(5000);
       continue;
     }
@@ -547,7 +550,7 @@ QE_CHILD(dialog_designer) {
       if (run == "save") send_event(ed, QE_YES_BOX);
       if (run == "discard") send_event(ed, QE_NO_BOX);
     } else if (code >= 10000 && code < 30000) {
-      report = code - kDone;
+      report = code - asked;
     }
   }
   if (!ended) {
@@ -555,7 +558,7 @@ QE_CHILD(dialog_designer) {
     waitpid(ed, &status, 0);
   }
   for (int code; (code = qe_check_event()) != -1;)
-    if (code >= 10000 && code < 30000) report = code - kDone;
+    if (code >= 10000 && code < 30000) report = code - asked;
   int32_t type = 0, b1 = 0, b2 = 0, b3 = 0, extra = 0;
   qe_wchar* text = qe_get_dialog_info(rsc, kDone, &type, &b1, &b2, &b3, &extra);
   std::string narrow;
@@ -604,6 +607,8 @@ TEST_F(DialogTextRun, TheEndsAsTheDesignerSeesThem) {
       {"discard", "30002 10000 1 0 " + ok + " -1 -1 Done."},
       {"unchanged", "30002 10000 1 0 " + ok + " -1 -1 Done."},
       {"quit", "30002 -1 1 0 " + ok + " -1 -1 Done."},
+      // Never opened: reported as discarded, the resource as it was.
+      {"missing", "-1 10000 1 0 " + ok + " -1 -1 Done."},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.run), c.seen) << c.run;
 }
