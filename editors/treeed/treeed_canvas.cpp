@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "editors/treeed/line_junctions.h"
-#include "editors/treeed/standin_treeed.h"
 #include "editors/treeed/treeed_drop.h"
 #include "editors/treeed/treeed_geometry.h"
 #include "editors/treeed/treeed_marked.h"

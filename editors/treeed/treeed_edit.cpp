@@ -4,7 +4,6 @@
 #include <map>
 #include <vector>
 
-#include "editors/treeed/standin_treeed.h"
 #include "editors/treeed/treeed_drop.h"
 #include "editors/treeed/treeed_geometry.h"
 #include "editors/treeed/treeed_link.h"

@@ -19,7 +19,6 @@
 #include "editors/treeed/dialogs/switch_box_dialog.h"
 #include "editors/treeed/dialogs/text_dialog.h"
 #include "editors/treeed/dialogs/window_dialog.h"
-#include "editors/treeed/standin_treeed.h"
 #include "editors/treeed/dialogs/dialog_framework.h"
 #include "editors/treeed/dialogs/shared_ops.h"
 #include "editors/treeed/treeed_canvas.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "editors/treeed/standin_treeed.h"
 #include "editors/treeed/treeed_marked.h"
 #include "editors/treeed/treeed_palette.h"
 #include "editors/treeed/treeed_picture.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editors/treeed/standin_treeed.h"
+#include "editors/treeed/dialog_text_editor.h"
 #include "editors/treeed/dialogs/dialog_framework.h"
 #include "editors/treeed/treeed_geometry.h"
 #include "editors/treeed/treeed_link.h"

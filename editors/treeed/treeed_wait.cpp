@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "editors/treeed/standin_treeed.h"
 #include "editors/treeed/dialogs/help_lines.h"
 #include "editors/treeed/treeed_controls.h"
 #include "editors/treeed/treeed_link.h"

@@ -6,7 +6,6 @@
 #include "editors/treeed/dialogs/current_resource.h"
 #include "editors/treeed/dialogs/dialog_framework.h"
 #include "editors/treeed/dialogs/button_common.h"
-#include "editors/treeed/standin_treeed.h"
 #include "editors/treeed/treeed_controls.h"
 #include "editors/treeed/treeed_state.h"
 #include "library/core/heap.h"
