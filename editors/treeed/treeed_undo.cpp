@@ -22,7 +22,9 @@ namespace qe::treeed {
 namespace {
 
 constexpr int kDepth = 10;
-constexpr int kLastObject = 12, kWindowRecord = 13, kSubMenu = 16, kHLine = 23, kVLine = 25, kRegister = 35;
+constexpr int kLastObject = 12, kWindowRecord = 13, kSubMenu = 16, kHLine = 23, kVLine = 25, kSlider = 26,
+              kRegister = 35;
+constexpr uint32_t kKnobFromPool = 0x100000;
 constexpr int kEmptyMessage = 10;
 
 struct Entry {
@@ -30,9 +32,11 @@ struct Entry {
   int32_t x = -1, y = -1, width = -1, height = -1;
   int16_t refer_to_obj = -1, refer_to_nr = -1;
   bool geometry = false;
-  // The server's copy keeps the hotkeys of icons and bitmaps only: the
-  // edited object's own goes back from here.
+  // The server's copy keeps the hotkeys of icons and bitmaps only, and a
+  // slider's structur only for a knob from the pool: the edited object's
+  // own go back from here.
   int hotkey = 0;
+  int16_t structur = -1;
 };
 
 struct Stack {
@@ -208,9 +212,12 @@ void restore_one(const Entry& e) {
   if (o.typ == kRegister && exists) return restore_register(e, o);
   copy_back(e, o);
   Object back{};
-  if (e.hotkey && qe_get_obj_desc(e.tree, o.name, &back) >= 0 && back.hotkey != e.hotkey) {
-    back.hotkey = static_cast<uint8_t>(e.hotkey);
-    qe_set_obj_desc(e.tree, o.name, &back);
+  if (qe_get_obj_desc(e.tree, o.name, &back) >= 0) {
+    const bool hotkey = e.hotkey && back.hotkey != e.hotkey;
+    const bool structur = back.typ == kSlider && !(back.attr & kKnobFromPool) && back.structur != e.structur;
+    if (hotkey) back.hotkey = static_cast<uint8_t>(e.hotkey);
+    if (structur) back.structur = e.structur;
+    if (hotkey || structur) qe_set_obj_desc(e.tree, o.name, &back);
   }
   if ((o.typ == kHLine || o.typ == kVLine) && o.group && (o.position & 0xF0) > 0x20) {
     for (const Object& l : objects_in(e.resource, e.tree))
@@ -261,7 +268,7 @@ int take_undo_snapshot(int tree, int object, bool geometry_only) {
   } else {
     qe_set_event_mode(tree, 1);
     Object edited{};
-    if (object >= 0 && qe_get_obj_desc(tree, object, &edited) >= 0) n.hotkey = edited.hotkey;
+    if (object >= 0 && qe_get_obj_desc(tree, object, &edited) >= 0) n.hotkey = edited.hotkey, n.structur = edited.structur;
     char name[32];
     std::snprintf(name, sizeof name, "gui_undo_%d", n.number);
     n.snapshot = qe_rs_creatA(name);

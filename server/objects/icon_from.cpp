@@ -118,7 +118,9 @@ int32_t from_pool(obj_rec* o, int32_t tree, int32_t number, int32_t resource, in
   }
   std::vector<uint8_t> image(static_cast<const uint8_t*>(e->data),
                              static_cast<const uint8_t*>(e->data) + (e->data ? std::abs(e->size) : 0));
-  if (image.empty()) return fail(kErrPoolItem);
+  // A blank entry (made without an image) is there all the same: the target
+  // gets the empty icon, as from a task without one.
+  if (image.empty()) image.assign(kIconImageSize, 0xff);
   return set_icon(tree, number, image.data(), text ? text->c_str() : nullptr, image.size());
 }
 

@@ -20,6 +20,7 @@ hmi_object* KeptActions::object() const {
 
 bool KeptActions::keep() {
   hmi_object* o = object();
+  absent_ = !o && hmied::hmi_editor_project();
   if (!o) return false;
   if (kept_) hmied::hmi_free_object_copy(kept_);
   kept_ = hmied::hmi_copy_object(o);
@@ -47,9 +48,15 @@ void KeptActions::finish(int end, uint32_t allowed) {
     // Dropped meanwhile: the object comes back with what it had.
     hmi_object* o = object();
     if (!o && kept_) o = hmied::hmi_add_object(p, hmied::hmi_editor().resource, tree_, object_);
-    if (o) {
+    if (o && kept_) {
       hmied::hmi_restore_object(o, kept_);
       kept_ = nullptr;
+    } else if (o && absent_) {
+      // Linked only in the dialog: what it was given goes again.
+      XML_FreeVariables(o->references, o->reference_count);
+      XML_FreeActions(o->actions, o->action_count);
+      o->references = nullptr, o->reference_count = 0;
+      o->actions = nullptr, o->action_count = 0;
     }
   } else if (p && (end == -3 || end == 30001 || end == 30002)) {
     prune_object_actions(p, hmied::hmi_editor().resource, tree_, object_, allowed);

@@ -22,13 +22,15 @@ class KeptActions {
   // The first action of `code` into the link switch and field of the open
   // dialog; its index, -1 when none.
   int32_t show_link(int code, int switch_object, int field) const;
-  // Cancel (-2) puts the kept actions back; OK and the close requests prune
-  // to `allowed`. The copy is freed either way.
+  // Cancel (-2) puts the kept actions back (none when the object had no
+  // place in the project yet); OK and the close requests prune to
+  // `allowed`. The copy is freed either way.
   void finish(int end, uint32_t allowed);
 
  private:
   int tree_, object_;
   hmi_object* kept_ = nullptr;
+  bool absent_ = false;  // a project, and the object not in it at opening
 };
 
 }  // namespace qe::treeed

@@ -33,7 +33,7 @@ using qe::Object;
 
 namespace {
 
-constexpr int kWindowRecord = 13, kText = 1, kGraphicBox = 21;
+constexpr int kWindowRecord = 13, kText = 1, kGraphicBox = 21, kSlider = 26, kSpin = 36;
 constexpr int kEdited = 12;
 // The button dialog's tree, its register and hotkey field, and where they
 // lie in its form.
@@ -94,8 +94,9 @@ QE_CHILD(object_designer) {
   b.handle &= ~0x20000000u;
   b.hotkey = 0;
   qe_set_obj_desc(tree, number, &b);
-  // A graphic box has no text: setting one is an API error that waits for a click.
-  if (type != kGraphicBox) qe_set_text_unformatedW(tree, number, u"Start", -1);
+  // A graphic box, a slider and a spin control have no text: setting one is
+  // an API error that waits for a click.
+  if (type != kGraphicBox && type != kSlider && type != kSpin) qe_set_text_unformatedW(tree, number, u"Start", -1);
   qe_rs_creat_sharedA("gui_clipboard");
   qe_rs_creat_sharedA("CutandPaste");
   qe__rs_change(rsc);
@@ -275,8 +276,8 @@ QE_CHILD(slider_designer) {
       qe_form_draw(rtree);
       Spot ref;
       poll_for([&] {
-        for (int y = 400; y < 768 && ref.x < 0; y += 5)
-          for (int x = 580; x < 1024 && ref.x < 0; x += 5) {
+        for (int y = 0; y < 768 && ref.x < 0; y += 10)
+          for (int x = 0; x < 1024 && ref.x < 0; x += 10) {
             const Touched t = touched_at(x, y);
             if (t.pid == qe_getpid() && t.tree == rtree && t.object == kEdited) ref = {x, y};
           }
@@ -371,9 +372,7 @@ TEST(DialogsX, DoubleClickOpensTheObjectsDialog) {
 }
 
 // Sliders, spin controls and edit texts open their own dialogs.
-// Off: run on an Xvfb, the slider case writes no result (its designer is
-// stopped after its time), so the spin and edit-text cases were not reached.
-TEST(DialogsX, DISABLED_DoubleClickOpensTheDialogsOfValueObjects) {
+TEST(DialogsX, DoubleClickOpensTheDialogsOfValueObjects) {
   const struct {
     int type, dialog, pages;
   } cases[] = {{26, 16, 129}, {36, 3, 346}, {3, 8, 19}};
@@ -390,9 +389,10 @@ TEST(DialogsX, DISABLED_DoubleClickOpensTheDialogsOfValueObjects) {
   }
 }
 
-// Off: run on an Xvfb, the designer finds no slider dialog after the double
-// click (the result is 0 0 0); the slider dialog's driver on the display in
-// memory does not end at its first OK either.
+// Off: the double click opens the dialog and the strip restyles the slider
+// before OK, but the two screen copies differ in three pixels, the first
+// three of the edited slider's top row: black on the editor's canvas, white
+// in the client's own window. Not yet understood.
 TEST(DialogsX, DISABLED_KnobStyleFromTheStripRestylesTheSliderAsTheLibraryDrawsIt) {
   TempDir dir;
   bool no_xvfb = false;

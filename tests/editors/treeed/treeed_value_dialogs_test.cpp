@@ -205,6 +205,7 @@ struct Step {
   int code;                   // the event the dialog then gets (0: none)
   std::function<void()> act;  // what the user does before it
   bool raw = false;           // sent right behind the step before (answers to message boxes)
+  std::function<bool()> ready = nullptr;  // what must be there first (a dialog the dialog opened)
 };
 std::deque<Step> g_steps;
 int g_failed = 0;  // the first probe that failed
@@ -216,7 +217,8 @@ int g_rounds = 0;
 // never while the dialog still fills its form or handles the last event.
 int run_step(Qe_event*, intptr_t, void*, int32_t) {
   if (g_steps.empty()) return 0;
-  if (dialog_controls().resource < 0 || qe_test_event(-1)) {
+  const Step& next = g_steps.front();
+  if (dialog_controls().resource < 0 || qe_test_event(-1) || (next.ready && !next.ready())) {
     // A bound keeps a broken dialog from holding the run.
     if (++g_rounds < 3000) qe_timer(-1, 100, 0);
     else qe_send_task_event(qe_getpid(), -2);
@@ -680,6 +682,16 @@ QE_CHILD(slider_driver) {
           }),
           {-2, nullptr}});
   CHECK_OR(treeed_slider_dialog(tree, kEdited) == 0 && !g_failed, g_failed ? g_failed : 18);
+
+  // A colour chosen as 255 (the selection's default entry, 686) is stored
+  // as no colour.
+  r = slider_record(tree, kEdited);
+  r.field[kSliderColourA] = 7;
+  qe__rs_change(editor().work);
+  CHECK_OR(qe_set_slider_ext(tree, kEdited, &r) != -1, 19);
+  script({{106, nullptr}, {686, nullptr, true}, {-3, nullptr}});
+  CHECK_OR(treeed_slider_dialog(tree, kEdited) == 1, 20);
+  CHECK_OR(slider_record(tree, kEdited).field[kSliderColourA] == -1 && get(kEdited).color == 255, 21);
   qe_deinit_appl();
   return 0;
 }
@@ -715,6 +727,39 @@ std::vector<int32_t> codes_of(int object) {
   for (int32_t i = 0; o && o->references && i < o->reference_count; ++i)
     codes.push_back(o->references[i].code & HMI_CODE_MASK);
   return codes;
+}
+
+// The variable chooser's line of the variable whose name ends so, -1 while
+// the chooser is not open or its list not filled.
+int chooser_line(const std::string& ending) {
+  const Editor& ed = editor();
+  const int current = qe_rs_name();
+  if (current < 0 || current == ed.work || current == ed.editor_forms || current == ed.designer_forms ||
+      current == dialog_controls().resource)
+    return -1;
+  hmi_project* p = qe::hmied::hmi_editor_project();
+  const int lines = p ? qe_get_length(qe::hmied::kChooserTree, 806) : 0;
+  for (int l = 0; l < lines; ++l) {
+    const data_node* n = qe::hmied::hmi_tree_line_node(p, l);
+    const std::string name = n && n->name ? n->name : "";
+    if (name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+      return l;
+  }
+  return -1;
+}
+
+// In the chooser the dialog opened: the variable's line and Enter.
+Step pick_variable(const std::string& ending) {
+  Step s{0, [ending] {
+           qe_set_pos(qe::hmied::kChooserTree, 806, chooser_line(ending));
+           Qe_event ev;
+           std::memset(&ev, 0xff, sizeof ev);
+           ev.rsc = 255, ev.tree = -1, ev.object = -26, ev.button = 13, ev.doubleclick = 0, ev.flags = 0;
+           ev.from = qe_getpid();
+           qe_send_task_event_ext(qe_getpid(), &ev);
+         }};
+  s.ready = [ending] { return chooser_line(ending) >= 0; };
+  return s;
 }
 
 QE_CHILD(links_driver) {
@@ -759,6 +804,16 @@ QE_CHILD(links_driver) {
   script({{-3, nullptr}});
   CHECK_OR(treeed_slider_dialog(tree, kEdited + 2) == 1, 15);
   CHECK_OR(codes_of(kEdited + 2) == (std::vector<int32_t>{5}), 16);
+
+  // A slider without actions linked through 819: a SLIDER action on OK,
+  // none after Cancel.
+  for (const int end : {-2, -3}) {
+    const int object = end == -3 ? kEdited + 3 : kEdited + 4;
+    CHECK_OR(insert(26, object) == object, 17);
+    script({switch_to(kSliderDialogTree, 819, true), pick_variable("Tank.Level"), {end, nullptr}});
+    CHECK_OR(treeed_slider_dialog(tree, object) == (end == -3 ? 1 : 0), 18);
+    CHECK_OR(codes_of(object) == (end == -3 ? std::vector<int32_t>{5} : std::vector<int32_t>{}), end == -3 ? 19 : 20);
+  }
   qe_deinit_appl();
   return 0;
 }
@@ -773,25 +828,9 @@ TEST_P(ValueDialogs, DriverHolds) {
   EXPECT_EQ(run_on_memory_display(GetParam(), {dir_.path()}), 0) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, ValueDialogs, ::testing::Values("spin_driver", "entries_driver", "etext_driver"),
-                         [](const auto& info) { return std::string(info.param); });
-
-// Still off, each for a fault it finds:
-// slider_driver: the first dialog takes the scale choice and the OK step is
-//   sent, yet the dialog goes on waiting in its loop; the driver is stopped
-//   after 120 s (a name of its own on the slider changes nothing).
-// links_driver (1): the edit-text and spin steps hold; the slider dialog,
-//   filling its track strip for a slider not wider than tall, gets an API
-//   error from the server for an icon of the vertical set
-//   (show_style_strip, qe_set_icon_fromW) and the error box ends the task.
-class PendingValueDialogs : public ValueDialogs {};
-
-TEST_P(PendingValueDialogs, DISABLED_DriverHolds) {
-  EXPECT_EQ(run_on_memory_display(GetParam(), {dir_.path()}), 0) << GetParam();
-}
-
-INSTANTIATE_TEST_SUITE_P(Dialogs, PendingValueDialogs,
-                         ::testing::Values("slider_driver", "links_driver"),
+INSTANTIATE_TEST_SUITE_P(Dialogs, ValueDialogs,
+                         ::testing::Values("spin_driver", "entries_driver", "etext_driver", "slider_driver",
+                                           "links_driver"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

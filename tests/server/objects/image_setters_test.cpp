@@ -577,6 +577,26 @@ TEST_F(ImageSetters, IconRecordsAddedStaySoAcrossResourceChanges) {
   EXPECT_EQ(rsc().icons, table);
 }
 
+// A blank entry of another resource is no missing one: the icon is emptied.
+TEST_F(ImageSetters, BlankPoolEntryOfAnotherResourceGivesTheEmptyIcon) {
+  constexpr int32_t kBlankId = 6;
+  const int32_t first = current_rsc();
+  ASSERT_EQ(add_pool_entry(QE_ICON_POOL, kBlankId, "blank"), kBlankId);
+  ASSERT_GE(make_rsc("second"), 0);
+  const int32_t t = make_tree({QE_ICON});
+  ASSERT_EQ(run(handlers::set_icon_from, {t, 0, first, QE_ICON_POOL, kBlankId, -1}), 0);
+  obj_rec* o = find_obj(t, 0);
+  EXPECT_EQ(o->attr & kAttrImageFromPool, 0u);
+  std::vector<uint8_t> empty(766, 0);
+  init_icon_image(empty.data());
+  const uint8_t* p = get_obj_image(o);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(p, p + 766), empty);
+  // An entry that is not there at all still is an error.
+  EXPECT_EQ(run(handlers::set_icon_from, {t, 0, first, QE_ICON_POOL, 77, -1}), -1);
+  EXPECT_EQ(error_word, 0x10108414);
+}
+
 TEST_F(ImageSetters, BitmapOfAnotherResourceRefersToThePool) {
   const int32_t first = current_rsc();
   ASSERT_GE(make_rsc("second"), 0);
