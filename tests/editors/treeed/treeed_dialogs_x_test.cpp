@@ -33,7 +33,7 @@ using qe::Object;
 
 namespace {
 
-constexpr int kWindowRecord = 13, kText = 1, kGraphicBox = 21;
+constexpr int kWindowRecord = 13, kText = 1, kGraphicBox = 21, kBox = 0, kOkBox = 14, kOkNumber = -3;
 constexpr int kEdited = 12;
 // The button dialog's tree, its register and hotkey field, and where they
 // lie in its form.
@@ -345,17 +345,17 @@ TEST(DialogsX, DoubleClickOnAButtonOpensItsDialogAndOkStoresTheTypedHotkey) {
 
 // The double click reaches the editor whatever it is on, and the editor
 // opens the dialog that belongs to it (a graphic box's is tree 21 with its
-// register 169).
+// register 169); on the empty work area it opens the window's (tree 18).
 TEST(DialogsX, DoubleClickOpensTheObjectsDialog) {
-  // Left out until understood: a box and a standard button, which the
-  // pointer sweep never finds under the pointer, and the empty work area,
-  // whose double click opened no window dialog (tree 18) here.
   const struct {
     const char* what;
     Where where;
   } cases[] = {
       {"a text object", {kText, kEdited, 6, 4, false}},
       {"a graphic box", {kGraphicBox, kEdited, 21, 169, false}},
+      {"a box", {kBox, kEdited, 17, 100, false}},
+      {"a standard button", {kOkBox, kOkNumber, kButtonDialog, kPages, false}},
+      {"the empty work area", {kText, kEdited, 18, 3, true}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
