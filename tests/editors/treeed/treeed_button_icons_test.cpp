@@ -156,7 +156,8 @@ QE_CHILD(icon_driver) {
   put(-1, w);
   CHECK_OR(insert(kIconButton, kEdited) == kEdited, 3);
   Object b = get(kEdited);
-  b.x = 40, b.y = 40, b.width = 80, b.height = 60;
+  // Inside the window: its y runs downwards from the top as negative values.
+  b.x = 40, b.y = -100, b.width = 80, b.height = 60;
   put(kEdited, b);
   CHECK_OR(qe::test::write_file(dir + "/old.ico", icon_file(kOldColour)), 4);
   long size = 0;

@@ -94,8 +94,9 @@ QE_CHILD(object_designer) {
   b.handle &= ~0x20000000u;
   b.hotkey = 0;
   qe_set_obj_desc(tree, number, &b);
-  // A graphic box has no text: setting one is an API error that waits for a click.
-  if (type != kGraphicBox) qe_set_text_unformatedW(tree, number, u"Start", -1);
+  // Only objects with a text take one: setting it on a graphic box, a box or
+  // a standard button is an API error whose box waits for a click.
+  if (type == kText || type == kButton) qe_set_text_unformatedW(tree, number, u"Start", -1);
   qe_rs_creat_sharedA("gui_clipboard");
   qe_rs_creat_sharedA("CutandPaste");
   qe__rs_change(rsc);
