@@ -521,6 +521,18 @@ int run_dialog_step(Qe_event*, intptr_t, void*, int32_t) {
   return 0;
 }
 
+void retry_step() { --g_next_step; }
+
+// An event of the dialog's own control: it names the dialog's copy as its
+// resource, as a click does.
+void send_from_dialog(int tree, int code) {
+  Qe_event ev;
+  std::memset(&ev, 0xff, sizeof ev);
+  ev.object = code, ev.rsc = dialog_controls().resource, ev.tree = tree;
+  ev.flags = 0, ev.doubleclick = 0, ev.from = qe_getpid();
+  qe_send_task_event_ext(qe_getpid(), &ev);
+}
+
 std::vector<std::string> window_loop_lines(hmi_project* p, int tree) {
   std::vector<std::string> lines;
   for (int32_t w = 0; p && w < p->window_count; ++w)
@@ -538,21 +550,16 @@ QE_CHILD(window_lists_driver) {
   if (!open_editor("windowlists")) return 101;
   Editor& ed = editor();
   const int tree = ed.tree;
-  qe__rs_change(ed.work);
-  CHECK_OR(qe_set_name(tree, -1, "Main") >= 0, 102);
   const std::string path = std::string(argv[0]) + "/Lists.xml";
-  CHECK_OR(qe::test::write_file(path,
-                                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                "<Sarvint9:HMI name=\"Lists\" version=\"1.000\">\n<program>\n"
-                                "<window name=\"Main\">\n<loop>\n<action cmd=\"EXIT\"/>\n"
-                                "<action cmd=\"SELECT_LANGUAGE\" lang=\"de\"/>\n</loop>\n</window>\n"
-                                "</program>\n</Sarvint9:HMI>\n"),
-           103);
+  const std::string project =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<Sarvint9:HMI name=\"Lists\" version=\"1.000\">\n"
+      "<names>\n<window name=\"Main\" id=\"0\">\n</window>\n</names>\n<program>\n"
+      "<window name=\"Main\">\n<loop>\n<action cmd=\"EXIT\"/>\n"
+      "<action cmd=\"SELECT_LANGUAGE\" lang=\"de\"/>\n</loop>\n</window>\n"
+      "</program>\n</Sarvint9:HMI>\n";
   ed.opt.xml = path;
   ed.opt.has_xml = true;
-  read_project(ed);
-  const std::vector<std::string> kept = window_loop_lines(ed.project, tree);
-  CHECK_OR(kept.size() == 2, 104);
   CHECK_OR(qe_define_callback(1, 255, 255, QE_TIMER_MSG, run_dialog_step, 0, nullptr, 0) >= 0, 105);
 
   size_t during = 0;
@@ -563,13 +570,20 @@ QE_CHILD(window_lists_driver) {
   int row = 0;
   for (const auto& c : cases) {
     ++row;
+    // Read afresh: keeping hands the window's record over to the file.
+    CHECK_OR(qe::test::write_file(path, project), row * 10);
+    qe__rs_change(ed.work);
+    reload_project(ed);
+    const std::vector<std::string> kept = window_loop_lines(ed.project, tree);
+    CHECK_OR(kept.size() == 2, row * 10 + 9);
     g_steps = {[](int t) {
                  qe_set_pos(t, 974, 1);  // the loop list
-                 qe_send_task_event(qe_getpid(), 974);
+                 send_from_dialog(t, 974);
                },
                [](int t) {
-                 qe_set_pos(t, 983, 0);
-                 qe_send_task_event(qe_getpid(), 980);
+                 // Its actions are listed once 974 is taken; till then the step waits.
+                 if (qe_set_pos(t, 983, 0) < 0 || qe_get_pos(t, 983) != 0) return retry_step();
+                 send_from_dialog(t, 980);
                },
                [&, end = c.end](int) {
                  during = window_loop_lines(ed.project, tree).size();
