@@ -342,7 +342,8 @@ void read_windows(hmi_project* p, const char* text) {
   if (!XML_FindTag("program", text, &ps, &pe)) return;
   Cut program(pe);
   const char *s, *e;
-  for (const char* at = text; XML_FindTag("window", at, &s, &e); at = e) {
+  // From the program on: the names section before it lists windows too.
+  for (const char* at = ps; XML_FindTag("window", at, &s, &e); at = e) {
     Cut cut(e);
     read_window(p, s);
   }

@@ -248,7 +248,8 @@ int32_t mouse_info(int32_t flags, int32_t window, int32_t task, int32_t* out) {
         for (const obj_rec* o = w.tree + 1; o->typ != QE_END_OF_TREE; ++o)
           if (hit_test_obj_type(o, ox, oy)) object = o->name;
       }
-      out[2] = (object << 16) + w.resource;
+      // Packed, not added: a resource of -1 would take one off the object.
+      out[2] = int32_t(uint32_t(object) << 16 | (uint32_t(w.resource) & 0xffff));
       out[3] = w.tree->name;
     } else {
       out[3] = w.icon_event;

@@ -155,7 +155,8 @@ void post_icon_event(StackOp& op, const window_rec& w) {
 bool withheld(const StackOp& op, const window_rec& w) {
   if (w.icon_kind) return false;
   if (!tree_valid(w)) return true;
-  if (op.code == kEventMove) return true;
+  // A move is the server's own; a double click on the caption is the task's.
+  if (op.code == kEventMove) return event_position().doubleclick == 0;
   if ((op.code == kEventMaximize || op.code == kEventSize) && !op.redraw_flagged) {
     const bool resizable = (w.tree->attr & kAttrResizable) || (w.tree->handle & kHandlePlatformSizing);
     if (!resizable) return true;
@@ -188,14 +189,17 @@ void post_window_code(const StackOp& op, const window_rec& w) {
   int32_t dest_name = op.dest_name;
   if (code == QE_KEY && tree_valid(w) && w.active_input) dest_name = w.active_input->name;
   int32_t source_pos = op.source_pos, doubleclick = op.doubleclick;
+  EventPosition& p = event_position();
   if (code >= 0) {
     if (op.list && op.list->typ == kListType) set_list_event_pos(op.list);
-    // The line (item) and double-click word a list's handling left go with its event once.
-    EventPosition& p = event_position();
+    // The line (item) a list's handling left goes with its event once.
     if (source_pos == -1) source_pos = p.line;
-    if (doubleclick == -1 && p.doubleclick) doubleclick = p.doubleclick;
-    p.line = -1, p.doubleclick = 0;
+    p.line = -1;
   }
+  // So does a double click, also one on the window's own work area or
+  // caption: an editor opens the window's dialog on it.
+  if (doubleclick == -1 && p.doubleclick) doubleclick = p.doubleclick;
+  p.doubleclick = 0;
   post_task_event(w.task, event_tree_of(w), code, last_input_code(), op.dest, op.dest_rsc, op.dest_tree, dest_name,
                   op.dest_pos, source_pos, doubleclick);
 }

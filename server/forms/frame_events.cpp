@@ -247,6 +247,14 @@ int32_t event_mode_press(Frame& f, int32_t part) {
   switch (part) {
     case kHitCaption: {
       if (!f.w) return -1;
+      // A double click is reported as a move with the double-click word: the
+      // stack posts no plain move, and an editor opens the window's dialog.
+      if (wait_pointer_release(&f.x, &f.y, 0)) {
+        frame_double_clicked = true;
+        event_position().doubleclick = 1;
+        return kEventMove;
+      }
+      if (!(pointer_button_word() & kButtonsLeft)) return -1;
       if (platform::Display* d = display()) (void)d->begin_interactive_move(platform::WindowId(f.w->window));
       wait_release(&f.x, &f.y);
       return kEventMove;

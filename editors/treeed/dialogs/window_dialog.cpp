@@ -15,6 +15,7 @@
 #include "editors/treeed/treeed_workarea.h"
 #include "library/connection/connect.h"
 #include "library/core/heap.h"
+#include "library/objects/lists.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
 #include "library/objects/windows.h"
@@ -349,6 +350,10 @@ void fill_window_dialog(int tree, DialogRun& run) {
   add_geometry_block(kT, kGeometryAnchor, kPages, 0, tree, -1);
   set_dialog_caption(kT, &w);
   CurrentResource copy(run.copy);
+  // The window's three program-action lists, chosen by line: nothing can be
+  // chosen in an empty list.
+  const char* action_lists[3] = {"Initial actions", "Loop actions", "Final actions"};
+  qe_set_listA(kT, kActionLists, action_lists, 3, 0, nullptr, 1);
   dialog_controls().extended_palette = true;
   const int page = (w.attr & 0x1000) ? 1 : 0;
   qe_set_pos(kT, kGridPages, page);

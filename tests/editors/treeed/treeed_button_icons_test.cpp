@@ -39,8 +39,10 @@ namespace {
 constexpr int kEdited = 12, kIconButton = 10;
 constexpr uint32_t kOldColour = 0xFF0000, kNewColour = 0x0000FF;
 
-// A 32 x 32 icon file with 16 colours, every pixel opaque in `rgb`.
-std::vector<uint8_t> icon_file(uint32_t rgb) {
+// A 32 x 32 icon file with 16 colours, every pixel opaque with colour
+// `index`, which the file's palette gives as `rgb`. The server draws an
+// icon's colours by their index: two icons differ on screen by it alone.
+std::vector<uint8_t> icon_file(uint32_t rgb, uint8_t index = 1) {
   std::vector<uint8_t> b(QE_ICON_IMAGE_SIZE, 0);
   auto put16 = [&](size_t at, uint32_t v) { b[at] = uint8_t(v), b[at + 1] = uint8_t(v >> 8); };
   auto put32 = [&](size_t at, uint32_t v) { put16(at, v), put16(at + 2, v >> 16); };
@@ -48,8 +50,9 @@ std::vector<uint8_t> icon_file(uint32_t rgb) {
   b[6] = 32, b[7] = 32, b[8] = 16, put16(10, 1), put16(12, 4);
   put32(14, QE_ICON_IMAGE_SIZE - 22), put32(18, 22);
   put32(22, 40), put32(26, 32), put32(30, 64), put16(34, 1), put16(36, 4), put32(42, 640);
-  b[62 + 4] = uint8_t(rgb), b[62 + 5] = uint8_t(rgb >> 8), b[62 + 6] = uint8_t(rgb >> 16);  // palette entry 1
-  for (size_t at = 126; at < 638; ++at) b[at] = 0x11;
+  uint8_t* entry = &b[62 + 4 * index];
+  entry[0] = uint8_t(rgb), entry[1] = uint8_t(rgb >> 8), entry[2] = uint8_t(rgb >> 16);
+  for (size_t at = 126; at < 638; ++at) b[at] = uint8_t(index << 4 | index);
   return b;
 }
 
@@ -153,7 +156,8 @@ QE_CHILD(icon_driver) {
   put(-1, w);
   CHECK_OR(insert(kIconButton, kEdited) == kEdited, 3);
   Object b = get(kEdited);
-  b.x = 40, b.y = 40, b.width = 80, b.height = 60;
+  // Inside the window: its y runs downwards from the top as negative values.
+  b.x = 40, b.y = -100, b.width = 80, b.height = 60;
   put(kEdited, b);
   CHECK_OR(qe::test::write_file(dir + "/old.ico", icon_file(kOldColour)), 4);
   long size = 0;
@@ -171,7 +175,7 @@ QE_CHILD(icon_driver) {
   const std::vector<uint32_t> old_screen = screen(dir);
   CHECK_OR(!old_screen.empty(), 9);
 
-  const std::vector<uint8_t> good = icon_file(kNewColour);
+  const std::vector<uint8_t> good = icon_file(kNewColour, 9);
   CHECK_OR(qe::test::write_file(dir + "/text.ico", "This is no picture.\n"), 10);
   CHECK_OR(qe::test::write_file(dir + "/cut.ico", std::vector<uint8_t>(good.begin(), good.begin() + 400)), 11);
   CHECK_OR(qe::test::write_file(dir + "/new.ico", good), 12);
@@ -193,6 +197,12 @@ QE_CHILD(icon_driver) {
   const Outcome o = choose_through_selector(dir, dir + "/new.ico", false);
   CHECK_OR(!o.box, 91);
   CHECK_OR(!o.image.empty() && o.image != old_image, 92);
+  // The button shows it: the screen changed where the button is, and only there.
+  const std::vector<uint32_t> new_screen = screen(dir);
+  CHECK_OR(new_screen.size() == old_screen.size(), 93);
+  int changed = 0;
+  for (size_t i = 0; i < new_screen.size(); ++i) changed += new_screen[i] != old_screen[i];
+  CHECK_OR(changed >= 16 * 16 && changed <= b.width * b.height, 94);
   qe_deinit_appl();
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "editors/shared/hmi/hmi_heap.h"
 #include "editors/treeed/dialogs/value_colour_dialog.h"
 #include "editors/treeed/dialogs/window_dialog.h"
+#include "editors/treeed/treeed_merge.h"
 #include "editors/treeed/treeed_state.h"
 #include "library/connection/connect.h"
 #include "library/core/heap.h"
@@ -497,6 +499,121 @@ QE_CHILD(window_driver) {
   return 0;
 }
 
+// Steps for an open dialog, run from a timer: a step runs only once the
+// dialog's copy is up and no event waits, with the copy current; a bound
+// ends a dialog that never opens with Cancel.
+std::vector<std::function<void(int tree)>> g_steps;
+size_t g_next_step = 0;
+int g_step_rounds = 0;
+
+int run_dialog_step(Qe_event*, intptr_t, void*, int32_t) {
+  const int copy = dialog_controls().resource;
+  if (copy < 0 || qe_test_event(-1) != 0 || g_next_step >= g_steps.size()) {
+    if (++g_step_rounds < 3000) qe_timer(-1, 100, 0);
+    else qe_send_task_event(qe_getpid(), -2);
+    return 0;
+  }
+  const int before = qe_rs_name();
+  qe__rs_change(copy);
+  g_steps[g_next_step++](dialog_controls().tree);
+  if (before >= 0) qe__rs_change(before);
+  if (g_next_step < g_steps.size()) qe_timer(-1, 100, 0);
+  return 0;
+}
+
+void retry_step() { --g_next_step; }
+
+// An event of the dialog's own control: it names the dialog's copy as its
+// resource, as a click does.
+void send_from_dialog(int tree, int code) {
+  Qe_event ev;
+  std::memset(&ev, 0xff, sizeof ev);
+  ev.object = code, ev.rsc = dialog_controls().resource, ev.tree = tree;
+  ev.flags = 0, ev.doubleclick = 0, ev.from = qe_getpid();
+  qe_send_task_event_ext(qe_getpid(), &ev);
+}
+
+std::vector<std::string> window_loop_lines(hmi_project* p, int tree) {
+  std::vector<std::string> lines;
+  for (int32_t w = 0; p && w < p->window_count; ++w)
+    if (p->windows[w].window_id == tree)
+      for (int32_t k = 0; k < p->windows[w].loop_count; ++k)
+        lines.push_back(qe::hmied::hmi_action_line(p->windows[w].loop[k]));
+  return lines;
+}
+
+// The window's loop list with a project read from "-xml=": its first action
+// deleted in the dialog, Cancel gives the list back and OK keeps the
+// deletion, in the project and in the file written at keep.
+QE_CHILD(window_lists_driver) {
+  if (!start_driver("window_lists_driver")) return 100;
+  if (!open_editor("windowlists")) return 101;
+  Editor& ed = editor();
+  const int tree = ed.tree;
+  const std::string path = std::string(argv[0]) + "/Lists.xml";
+  const std::string project =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<Sarvint9:HMI name=\"Lists\" version=\"1.000\">\n"
+      "<names>\n<window name=\"Main\" id=\"0\">\n</window>\n</names>\n<program>\n"
+      "<window name=\"Main\">\n<loop>\n<action cmd=\"EXIT\"/>\n"
+      "<action cmd=\"SELECT_LANGUAGE\" lang=\"de\"/>\n</loop>\n</window>\n"
+      "</program>\n</Sarvint9:HMI>\n";
+  ed.opt.xml = path;
+  ed.opt.has_xml = true;
+  CHECK_OR(qe_define_callback(1, 255, 255, QE_TIMER_MSG, run_dialog_step, 0, nullptr, 0) >= 0, 105);
+
+  size_t during = 0;
+  const struct {
+    int end, result;
+    size_t lines;
+  } cases[] = {{-2, 0, 2}, {-3, 1, 1}};
+  int row = 0;
+  for (const auto& c : cases) {
+    ++row;
+    // Read afresh: keeping hands the window's record over to the file.
+    CHECK_OR(qe::test::write_file(path, project), row * 10);
+    qe__rs_change(ed.work);
+    reload_project(ed);
+    const std::vector<std::string> kept = window_loop_lines(ed.project, tree);
+    CHECK_OR(kept.size() == 2, row * 10 + 9);
+    g_steps = {[](int t) {
+                 qe_set_pos(t, 974, 1);  // the loop list
+                 send_from_dialog(t, 974);
+               },
+               [](int t) {
+                 // Its actions are listed once 974 is taken; till then the step waits.
+                 if (qe_set_pos(t, 983, 0) < 0 || qe_get_pos(t, 983) != 0) return retry_step();
+                 send_from_dialog(t, 980);
+               },
+               [&, end = c.end](int) {
+                 during = window_loop_lines(ed.project, tree).size();
+                 qe_send_task_event(qe_getpid(), end);
+               }};
+    g_next_step = 0, g_step_rounds = 0;
+    qe_timer(-1, 100, 0);
+    const int r = window_properties_dialog(tree);
+    CHECK_OR(during == 1, row * 10 + 1);
+    CHECK_OR((r != 0) == (c.result != 0), row * 10 + 2);
+    const std::vector<std::string> now = window_loop_lines(ed.project, tree);
+    CHECK_OR(now.size() == c.lines, row * 10 + 3);
+    CHECK_OR(c.lines != 2 || now == kept, row * 10 + 4);
+    CHECK_OR(c.lines != 1 || now[0] == kept[1], row * 10 + 5);
+    // Kept: the file is written from the project.
+    qe__rs_change(ed.work);
+    CHECK_OR(merge_into_project_file(ed.project, tree) == 1, row * 10 + 6);
+    std::vector<qe_wchar> wide(path.begin(), path.end());
+    wide.push_back(0);
+    qe__rs_change(ed.work);
+    hmi_project* file = XML_ReadFileW(wide.data());
+    CHECK_OR(file, row * 10 + 7);
+    const std::vector<std::string> written = window_loop_lines(file, tree);
+    XML_FreeStruct(file);
+    CHECK_OR(written == now, row * 10 + 8);
+  }
+  qe_deinit_appl();
+  return 0;
+}
+
 // The value colour dialog over a property dialog's control: only OK after a
 // change writes the values back; the copy is released whatever the end.
 QE_CHILD(value_colour_driver) {
@@ -773,7 +890,7 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, PropertyDialogs,
                          ::testing::Values("grid_driver", "switch_box_driver", "text_driver", "button_driver",
                                            "box_driver", "format_from_driver", "window_driver", "value_colour_driver",
                                            "text_format_driver", "register_page_driver",
-                                           "used_name_driver"),
+                                           "used_name_driver", "window_lists_driver"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

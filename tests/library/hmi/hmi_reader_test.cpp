@@ -237,6 +237,23 @@ TEST(HmiReader, FileNameIsKept) {
   EXPECT_EQ(std::string(p->file_name), dir.file("p.xml"));
 }
 
+// The names section lists the windows by name and number too; only the
+// program's windows are the project's, with their lists and the number the
+// names give them.
+TEST(HmiReader, TheNamesSectionsWindowsAreNoProgramWindows) {
+  qe::test::TempDir dir;
+  qe::test::write_file(dir.file("p.xml"),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Sarvint9:HMI name=\"P\" version=\"1.000\">\n"
+                       "<names>\n<window name=\"Main\" id=\"4\">\n</window>\n</names>\n<program>\n"
+                       "<window name=\"Main\">\n<loop>\n<action cmd=\"EXIT\"/>\n</loop>\n</window>\n"
+                       "</program>\n</Sarvint9:HMI>\n");
+  qe::test::Project p(XML_ReadFileA(dir.file("p.xml").c_str()));
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->window_count, 1);
+  EXPECT_EQ(p->windows[0].window_id, 4);
+  EXPECT_EQ(p->windows[0].loop_count, 1);
+}
+
 // ---- malformed input: a project or null, never a crash or an overrun ----
 
 std::string repeat(const std::string& s, int n) {

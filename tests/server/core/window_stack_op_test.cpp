@@ -173,6 +173,42 @@ TEST_F(WindowStackOp, AListEventTakesTheListsRegisters) {
   }
 }
 
+// The window's own codes carry the double click of the press: a double
+// click on the work area or the caption is what opens an editor's window
+// dialog. A move is never posted, a caption's double click is.
+TEST_F(WindowStackOp, TheWindowsOwnCodesCarryTheDoubleClick) {
+  struct Case {
+    const char* what;
+    int32_t code, doubleclick;
+    size_t posted;
+    int16_t posted_code;
+    int32_t doubleclick_bit;
+  } cases[] = {
+      {"a click on the work area", -17, 0, 1, -20, 0},
+      {"a double click on the work area", -17, 1, 1, -20, 1},
+      {"an editing mode's work-area click", -20, 1, 1, -20, 1},
+      {"a move of the caption", -21, 0, 0, 0, 0},
+      {"a double click on the caption", -21, 1, 1, -21, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    (void)test::task_events(kTask, test::Events::Take);
+    event_position().doubleclick = c.doubleclick;
+    StackOp op;
+    op.index = 1;
+    op.code = c.code;
+    stack_post(op);
+    const auto events = test::task_events(kTask, test::Events::Take);
+    ASSERT_EQ(events.size(), c.posted);
+    if (c.posted) {
+      EXPECT_EQ(int16_t(events[0].w[0] & 0xffff), c.posted_code);
+      EXPECT_EQ(events[0].w[1] & 1, c.doubleclick_bit);
+      EXPECT_EQ(event_position().doubleclick, 0) << "reported once";
+    }
+    event_position().doubleclick = 0;
+  }
+}
+
 // What a request served during the wait of mode 4 does to the stack.
 void (*g_during_wait)() = nullptr;
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "library/core/fifo.h"
 #include "platform/input.h"
 #include "server/core/pointer_input.h"
@@ -325,6 +328,47 @@ TEST_F(StackPaths, MouseInfoOverTheBackgroundAnswersZero) {
   EXPECT_EQ(out[3], 1);
   pointer_button_word() = 4;
   EXPECT_EQ(mouse_info(0x1000, -1, kTaskA, out), kButtonCodeRight);
+}
+
+// The object under the pointer whatever its type: an editor finds the
+// object a double click is meant for by it.
+TEST_F(StackPaths, MouseInfoNamesTheObjectUnderThePointerOfAnyType) {
+  // On the heap: the server takes only trees at addresses it can check.
+  std::vector<obj_rec> tree(6);
+  tree[0] = trees_[0][0];
+  struct Placed {
+    int16_t type, name;
+    int32_t x, y;
+  } placed[] = {{QE_TEXT, 0, 150, -140}, {0, 12, 10, -40}, {QE_OK_BOX, QE_OK_NUMBER, 10, -80},
+                {QE_GROUP_BOX, 7, 100, -60}};
+  for (size_t i = 0; i < std::size(placed); ++i) {
+    obj_rec& o = tree[i + 1];
+    o.typ = placed[i].type, o.name = placed[i].name;
+    o.x = placed[i].x, o.y = placed[i].y, o.width = 50, o.height = 20;
+    o.refer_to_obj = o.refer_to_nr = -1;
+  }
+  tree[4].width = 60, tree[4].height = 40;
+  tree[5].typ = QE_END_OF_TREE;
+  window_stack()[1].tree = tree.data();
+  // Screen points: window A's client starts at (20, 20); y grows downwards there.
+  struct Case {
+    const char* what;
+    int32_t x, y, object;
+  } cases[] = {
+      {"a box", 40, 50, 12},
+      {"a standard button", 40, 90, QE_OK_NUMBER},
+      {"a group box", 150, 70, 7},
+      {"the first object", 172, 152, 0},
+      {"nothing", 100, 150, 0},
+  };
+  platform::Injector in(*s.display);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(in.move({c.x, c.y}));
+    int32_t out[5];
+    ASSERT_EQ(mouse_info(0x1000, -1, kTaskA, out), 0x800001);
+    EXPECT_EQ(out[2] >> 16, c.object);
+  }
 }
 
 TEST_F(StackPaths, AFullTrailIsReleasedAndStartedAgain) {

@@ -12,6 +12,7 @@
 #include "library/core/signals.h"
 #include "platform/input.h"
 #include "server/core/api_area_server.h"
+#include "server/core/event_queue.h"
 #include "server/core/window_stack_op.h"
 #include "server/forms/areas.h"
 #include "server/forms/form_redraw.h"
@@ -337,6 +338,36 @@ TEST_F(FrameEvents, AWindowInAnEventModeTakesPressesItsOwnWay) {
   EXPECT_EQ(e.w[5], w->y);
   EXPECT_EQ(e.w[8], int32_t(client.width()) + 30);
   EXPECT_EQ(e.w[9], int32_t(client.height()));
+  window_event_mode = 0;
+}
+
+// In an event mode the caption's double click is the task's (an editor opens
+// the window's dialog on it): a move code with the double click noted. A
+// single click there moves nothing and reports nothing.
+TEST_F(FrameEvents, AnEventModesCaptionDoubleClickIsReported) {
+  const int32_t t = layout_tree(200, 150, {});
+  obj_rec* window = head(t);
+  ASSERT_GT(open(t), 0);
+  window->attr |= 0x1000;
+  window->elements = 0x10;
+  window->event_mode = 1;
+  set_window_event_mode(window);
+  area_rec a = frame();
+  int32_t x = 200, y = 233;
+  event_position().doubleclick = 0;
+  held_at(x, y);
+  release(x, y);
+  press(x, y);
+  release(x, y);
+  EXPECT_EQ(run(a, window, &x, &y), -21);
+  EXPECT_EQ(event_position().doubleclick, 1);
+
+  event_position().doubleclick = 0;
+  x = 200, y = 233;
+  held_at(x, y);
+  release(x, y);
+  EXPECT_EQ(run(a, window, &x, &y), -1);
+  EXPECT_EQ(event_position().doubleclick, 0);
   window_event_mode = 0;
 }
 
