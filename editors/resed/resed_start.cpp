@@ -10,6 +10,7 @@
 #include "editors/resed/resed_recent.h"
 #include "editors/resed/resed_settings.h"
 #include "editors/resed/resed_state.h"
+#include "editors/resed/resed_loop.h"
 #include "editors/resed/standin_resed.h"
 #include "editors/resed/window_list.h"
 #include "editors/shared/font_families.h"
@@ -22,7 +23,6 @@
 namespace qe::resed {
 namespace {
 
-constexpr int kWindowList = 57;
 constexpr int kMaximized = -9;
 constexpr int kClose = -8;
 
