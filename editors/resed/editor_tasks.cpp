@@ -58,7 +58,8 @@ void sync_all_editors() {
   const task_entry* t = qe_get_task_table();
   for (int i = 1; t && i < qe_get_max_tasks(); ++i) {
     if (t[i].pid == -1 || t[i].pid == 0) continue;
-    if (std::u16string(reinterpret_cast<const char16_t*>(t[i].name)) == u"QeTreeEd") qe_send_event(t[i].pid, kEditorSync);
+    if (std::u16string(reinterpret_cast<const char16_t*>(t[i].name)) == u"QeTreeEd")
+      qe_send_event(t[i].pid, kEditorSync);
   }
 }
 

@@ -225,7 +225,8 @@ int resed_next_event() {
     if (e == kTooltip) {
       Qe_event ev{};
       qe_get_event_info(&ev);
-      if (ev.object == kVariableList) hmied::hmi_node_tooltip(d.hmi_model, ev.cursor_y1, kMainTree, kVariableList);
+      if (ev.object == kVariableList && d.hmi_model)
+        hmied::hmi_node_tooltip(d.hmi_model, ev.cursor_y1, kMainTree, kVariableList);
       return kTooltip;
     }
     // A code the action list took: nothing for the caller.

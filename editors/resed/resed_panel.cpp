@@ -85,7 +85,8 @@ void variable_popup(const Qe_event& ev) {
   if (ev.source_pos < 0 || position < 0) return;
   const data_node* node = variable_at(d.hmi_model, ev.source_pos);
   const bool generator = node && is_generator(node);
-  const bool locked = node && (is_dimensioned_array(node) || (node->flags & 0x20000) || (node->flags & 0x80) || generator);
+  const bool locked =
+      node && (is_dimensioned_array(node) || (node->flags & 0x20000) || (node->flags & 0x80) || generator);
   // Entries 1 ... 6 at the popup's positions 0, 2, 3, 4, 6, 8.
   struct Entry {
     int position, icon, label;
@@ -216,7 +217,8 @@ void hmi_panel_command(int code, const Qe_event& ev) {
     case 377: variable_delete(m, position, 0); hmi_work_copy_update(2); break;
     case 378: if (position > 0) variable_move(m, position, position - 1); break;
     case 379:
-      if (position >= 0 && position + 1 < qe_get_length(kMainTree, kVariableList)) variable_move(m, position, position + 1);
+      if (position >= 0 && position + 1 < qe_get_length(kMainTree, kVariableList))
+        variable_move(m, position, position + 1);
       break;
     case 380:
       if (variable_file_add_menu(m)) {

@@ -87,13 +87,14 @@ QE_CHILD(recorder) {
   return 0;
 }
 
-// Answers `count` boxes of tree argv[0] of the parent with argv[1] and notes
-// each in "boxes".
+// Answers `count` boxes of the parent with argv[1] and notes the tree of each
+// in "boxes"; argv[0] is the tree the test waits for.
 QE_CHILD(box_answerer) {
   if (argc < 3) return 1;
-  const int tree = std::atoi(argv[0]), answer = std::atoi(argv[1]), count = std::atoi(argv[2]);
+  const int answer = std::atoi(argv[1]), count = std::atoi(argv[2]);
   const pid_t parent = getppid();
   if (qe::test::connect_as("answerer") < 1) return 2;
+  int tree = -1;
   auto box = [&] {
     const task_entry* t = qe_get_task_table();
     int task = -1;
@@ -102,7 +103,7 @@ QE_CHILD(box_answerer) {
     qe_window_stack_rec stack[100];
     const int n = qe_get_window_stack(stack, 100, 0);
     for (int i = 0; i < n; ++i)
-      if (stack[i].word[8] == task && stack[i].word[5] == tree) return stack[i].word[6];
+      if (stack[i].word[8] == task) return tree = stack[i].word[5], stack[i].word[6];
     return -1;
   };
   int answered = 0;
@@ -400,7 +401,7 @@ TEST_F(ResedProtocol, WindowCommandsWithoutAWindowLineShowDialogNineteen) {
     EXPECT_TRUE(resed_dispatch(code, Qe_event{}));
   }
   EXPECT_EQ(answerer_result(), 0);
-  EXPECT_EQ(lines("boxes").size(), 8u);
+  EXPECT_EQ(lines("boxes"), std::vector<std::string>(8, "19"));
 }
 
 TEST_F(ResedProtocol, WindowCopiedFromAnotherResourceKeepsItsDialogText) {
