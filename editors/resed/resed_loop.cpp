@@ -302,6 +302,11 @@ void window_copy_request(int code) {
   if (d.edited_rsc == -1) return;
   const int source_rsc = (code >> 16) & 0xFF;
   const int source_tree = code & 0xFFFF;
+  // Another task's code may name what is not there: no error box for it.
+  struct Quiet {
+    int before = qe_error_action(QE_ERROR_NOTE, nullptr);
+    ~Quiet() { qe_error_action(before, nullptr); }
+  } quiet;
   Object o{};
   bool dialog = false;
   {
@@ -315,7 +320,7 @@ void window_copy_request(int code) {
   if (dialog) {
     int symbol = 0, b1 = 0, b2 = 0, b3 = 0, extra = 0;
     if (qe_wchar* text = qe_get_dialog_info(source_rsc, source_tree, &symbol, &b1, &b2, &b3, &extra)) {
-      qe_set_dialog_text(d.edited_rsc, copy, text);
+      qe_set_dialog_text(-1, copy, text);
       qe_free(text);
     }
   }
