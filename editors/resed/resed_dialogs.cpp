@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editors/resed/resed_state.h"
+#include "editors/resed/resed_loop.h"
 #include "editors/resed/standin_resed.h"
 #include "editors/resed/editor_tasks.h"
 #include "library/Sarvint9.h"

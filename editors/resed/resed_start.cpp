@@ -10,6 +10,7 @@
 #include "editors/resed/resed_recent.h"
 #include "editors/resed/resed_settings.h"
 #include "editors/resed/resed_state.h"
+#include "editors/resed/resed_loop.h"
 #include "editors/resed/standin_resed.h"
 #include "editors/resed/window_list.h"
 #include "editors/shared/font_families.h"
@@ -22,7 +23,6 @@
 namespace qe::resed {
 namespace {
 
-constexpr int kWindowList = 57;
 constexpr int kMaximized = -9;
 constexpr int kClose = -8;
 
@@ -345,7 +345,9 @@ int resed_main(int argc, char** argv) {
   qe_set_task_icon(2, -1, -3, 37);
   place_from_options(op);
   qe_define_callback(1, -1, -1, -79, resed_language_proc, 0, nullptr, 0);
-  qe_define_callback(1, -1, -1, -57, resed_task_event_proc, 0, nullptr, 0);
+  // Every task's -57, whatever resource is current: tree 255 keeps the
+  // resource open too.
+  qe_define_callback(1, -1, 255, -57, resed_task_event_proc, 0, nullptr, 0);
   labels_load();
   qe_set_expert_mode(1);
   d.rsc_language = qe_get_language(d.form_rsc);

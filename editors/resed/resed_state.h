@@ -57,6 +57,7 @@ struct Designer {
   // The HMI model of the resource (none until its module is built).
   hmi_project* hmi_model = nullptr;
   std::string hmi_xml_path;
+  std::u16string hmi_work_xml;  // the window editors' working copy of the project
   int hmi_mode = 0;
 };
 

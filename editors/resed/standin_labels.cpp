@@ -34,9 +34,4 @@ std::u16string label_text(int label) {
   return text;
 }
 
-int language_label(int, std::u16string* out) {
-  if (out) out->clear();
-  return 0;
-}
-
 }  // namespace qe::resed

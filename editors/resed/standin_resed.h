@@ -1,25 +1,35 @@
-// Stand-ins for the designer's modules built later: the window list and main
-// loop, languages and text-file encodings, and the HMI model. Each does the
-// least the start-up and the file commands need.
+// Stand-ins for the designer's modules built later: window operations,
+// languages and text-file encodings, the HMI model, C skeletons and language
+// variants. Each does the least the start-up, the file commands and the main
+// loop need.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "library/events/events.h"
 #include "library/hmi/hmi.h"
 
 namespace qe::resed {
 
-// The main window's buttons for the selected line.
-int resed_update_buttons(int line);
-// The designer's wait for the next event of a modal dialog.
-int resed_next_event();
-// The main event loop; returns when the designer ends.
-void resed_main_loop();
+// The stand-ins' calls with their arguments ("window_edit 3"), noted while
+// qe::standin_recording() is on.
+std::vector<std::string>& standin_calls();
+
+// Window operations on a list line.
+int window_edit(int line);
+int window_new(int preselect);
+int window_rename(int line);
+int window_delete(int line, int mode);
 
 // Languages.
 int language_form_load();
 int labels_load();
 int resed_language_proc(Qe_event* event, intptr_t user, void* data, int32_t length);
+int language_choose();
+// The designer's label `id` in the current language: 0, or -1 without one.
+int language_label(int id, std::u16string* out);
+// The format replacement dialog: 1 when it changed the resource.
+int format_replace_dialog();
 
 // Encodings of the resource's text files.
 std::string text_file_encoding(const std::string& path, const std::string& ending);
@@ -33,5 +43,22 @@ hmi_project* hmi_model_load(const std::string& name);
 int hmi_mode_set(int on);
 std::string hmi_xml_path_of(const std::string& name);
 void variable_list_refresh(hmi_project* model, const char* name);
+hmi_project* hmi_model_create(const std::string& name);
+int variable_edit(hmi_project* model, int position, int mode);
+int variable_delete(hmi_project* model, int position, int mode);
+int variable_move(hmi_project* model, int from, int to);
+int variable_file_add(hmi_project* model, const char* file);
+int variable_file_add_menu(hmi_project* model);
+int variable_file_save_as(hmi_project* model);
+// The variable of list line `line`, or null.
+data_node* variable_at(hmi_project* model, int line);
+bool is_dimensioned_array(const data_node* node);
+bool is_generator(const data_node* node);
+
+// C skeletons and language variants.
+int skeleton_generate();
+// The chosen task icon's number, -1 when none was chosen.
+int task_icon_choose(std::string* pool_name, std::string* icon_name, int* icon_number, int* pool);
+int language_variants_dialog();
 
 }  // namespace qe::resed

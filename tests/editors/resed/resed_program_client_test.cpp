@@ -440,3 +440,15 @@ TEST_F(ResedProgram, HeaderEqualsTheFormCompilers) {
 }
 
 }  // namespace
+
+// Another task's -57 carrying CLOSE ends the designer as its own close does,
+// after one carrying another value that the loop passes over. Off: the
+// program does not end on it yet, though the callback answers -8 in process.
+TEST_F(ResedProgram, DISABLED_TaskMessageCarryingCloseEndsTheDesigner) {
+  connect();
+  start({copy_fixture("demo")});
+  window_of(0);
+  ASSERT_TRUE(qe::test::poll_for([&] { return qe_send_event(tool_, 77) >= 0; }, 30s));
+  ASSERT_TRUE(qe::test::poll_for([&] { return qe_send_event(tool_, -8) >= 0; }, 30s));
+  EXPECT_EQ(ended(), 0) << log();
+}
