@@ -34,7 +34,7 @@ enum : int {
   kMode1 = 578, kMode2 = 579, kMode17 = 738, kMode18 = 739, kGridFirst = 449, kGridFirstText = 408,
   kGridSecond = 589, kGridSecondText = 540, kGridShown = 504, kGridDots = 505, kGridLine = 506,
   kGridDot = 507, kGridLineLabel = 465, kGridDotLabel = 411, kGridStart = 448, kGridEnd = 590,
-  kActionLists = 974, kActionList = 983, kActionAdd = 975, kActionDelete = 980, kActionEdit = 979,
+  kActionLists = 974, kActionListNames = 161, kActionList = 983, kActionAdd = 975, kActionDelete = 980, kActionEdit = 979,
   kActionUp = 981, kActionDown = 982, kActionsPage = 5,
 };
 constexpr uint32_t kTitleElements = 0x2 | 0x4 | 0x2000;
@@ -349,11 +349,21 @@ void fill_window_dialog(int tree, DialogRun& run) {
   add_name_block(kT, kNameAnchor, kPages, 0, tree, -1);
   add_geometry_block(kT, kGeometryAnchor, kPages, 0, tree, -1);
   set_dialog_caption(kT, &w);
-  CurrentResource copy(run.copy);
   // The window's three program-action lists, chosen by line: nothing can be
   // chosen in an empty list.
-  const char* action_lists[3] = {"Initial actions", "Loop actions", "Final actions"};
-  qe_set_listA(kT, kActionLists, action_lists, 3, 0, nullptr, 1);
+  std::u16string names[3];
+  {
+    CurrentResource forms(ed.editor_forms);
+    for (int i = 0; i < 3; ++i) {
+      std::vector<char16_t> text(2048, 0);
+      qe_get_textW(QE_TEXT_POOL, kActionListNames + i, text.data(), -1);
+      text.back() = 0;
+      names[i] = text.data();
+    }
+  }
+  CurrentResource copy(run.copy);
+  const char16_t* action_lists[3] = {names[0].c_str(), names[1].c_str(), names[2].c_str()};
+  qe_set_listW(kT, kActionLists, action_lists, 3, 0, nullptr, 1);
   dialog_controls().extended_palette = true;
   const int page = (w.attr & 0x1000) ? 1 : 0;
   qe_set_pos(kT, kGridPages, page);
