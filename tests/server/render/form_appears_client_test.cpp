@@ -157,6 +157,15 @@ class FormAppears : public ::testing::Test, protected FixtureSession {
         qe_hardcopyA(origin & 0xFFFF, origin >> 16, size & 0xFFFF, size >> 16, 24, path.c_str()) == 0)
       c = Copy::read(path);
     if (own_buffer) copy_caption(window);
+    if (!new_text_.empty() && origin >= 0 && size > 0) {
+      // As a program answers an event: the text set, the object drawn, the
+      // screen copied at once.
+      qe_set_text_unformatedA(tree, kHello, new_text_.c_str(), -1);
+      qe_obj_draw(tree, kHello);
+      const std::string after = dir_.file(std::string(tag) + "-after.bmp");
+      if (qe_hardcopyA(origin & 0xFFFF, origin >> 16, size & 0xFFFF, size >> 16, 24, after.c_str()) == 0)
+        changed_ = Copy::read(after);
+    }
     stop_session();
     return c;
   }
@@ -198,6 +207,8 @@ class FormAppears : public ::testing::Test, protected FixtureSession {
   static constexpr int32_t kHello = 7, kSeeThrough = 8;
   TempDir dir_;
   Copy caption_;
+  std::string new_text_;  // set into the first text after the first copy
+  Copy changed_;           // the copy after that
   int32_t ink_ = -1, see_through_ink_ = -1, back_ = -1, interior_ = -1;
 };
 
@@ -214,6 +225,26 @@ TEST_F(FormAppears, TheFormsCopyShowsItsTextsAndTheTwoDisplaysAgree) {
   EXPECT_EQ(memory.w, x11.w);
   EXPECT_EQ(memory.h, x11.h);
   EXPECT_TRUE(memory.px == x11.px);
+}
+
+// A text set and drawn as a program answers an event shows in the very next
+// copy, on either display: the copy on X reads the screen, so what was drawn
+// must have reached the X server before.
+TEST_F(FormAppears, ATextSetAndDrawnShowsInTheNextCopy) {
+  new_text_ = "W W W";
+  unsetenv("DISPLAY");
+  const Copy memory = draw_and_copy("fcm");
+  const Copy memory_changed = changed_;
+  Xvfb xvfb;
+  if (!xvfb.ok()) GTEST_SKIP() << "no Xvfb";
+  setenv("DISPLAY", xvfb.display().c_str(), 1);
+  const Copy x11 = draw_and_copy("fcx");
+  unsetenv("DISPLAY");
+  ASSERT_GT(memory_changed.w, 0);
+  ASSERT_GT(changed_.w, 0);
+  EXPECT_FALSE(memory_changed.px == memory.px) << "the copy in memory keeps the old text";
+  EXPECT_FALSE(changed_.px == x11.px) << "the copy on X keeps the old text";
+  EXPECT_TRUE(memory_changed.px == changed_.px);
 }
 
 // A window drawn through its own buffer, whose rows count upwards: the texts
