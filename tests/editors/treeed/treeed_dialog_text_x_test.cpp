@@ -60,6 +60,13 @@ size_t colours_in(const BmpCopy& c, int x, int y, int w, int h) {
   return seen.size();
 }
 
+// Answers the editor's synchronisations: its popup waits for one before it opens.
+void answer_syncs(pid_t editor) {
+  Qe_event ev{};
+  for (int code; (code = qe_read_event(&ev)) != -1;)
+    if (code == QE_TASK_MESSAGE && ev.object == 50000) qe_send_event(editor, 50000);
+}
+
 struct Seen {
   int popup = 0;          // the popup lay at the pointer, not the preview
   int cancel_first = 0;   // CANCEL at the first place, OK a layout step right, same row
@@ -77,7 +84,12 @@ void check_preview(pid_t editor, const std::string& folder, Seen& seen) {
   int32_t layout[27] = {};
   qe_calculate_dialogbox(u"Done.", 0x8000, 2, layout);
   Spot cancel, ok;
-  if (!poll_for([&] { return (ok = find_object(editor, kDialog, kOkCode)).x >= 0; }, std::chrono::seconds(30)))
+  if (!poll_for(
+          [&] {
+            answer_syncs(editor);
+            return (ok = find_object(editor, kDialog, kOkCode)).x >= 0;
+          },
+          std::chrono::seconds(30)))
     return;
   cancel = find_object(editor, kDialog, kCancelCode);
   if (cancel.x < 0) return;
@@ -146,12 +158,18 @@ QE_CHILD(dialog_text_designer) {
       xdotool({"mousemove", std::to_string(px), std::to_string(py), "click", "3"});
       seen.popup = poll_for(
           [&] {
+            answer_syncs(editor);
             const Touched t = touched_at(px + 10, py + 8);
             return !(t.pid == editor && t.tree == kDialog);
           },
           std::chrono::seconds(30));
       xdotool({"key", "Escape"});
-      poll_for([&] { return touched_at(px + 10, py + 8).tree == kDialog; }, std::chrono::seconds(30));
+      poll_for(
+          [&] {
+            answer_syncs(editor);
+            return touched_at(px + 10, py + 8).tree == kDialog;
+          },
+          std::chrono::seconds(30));
       qe_send_event(editor, kOkFromPalette);
       check_preview(editor, folder, seen);
       send_event(editor, -8);
