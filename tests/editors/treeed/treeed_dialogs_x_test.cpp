@@ -273,6 +273,15 @@ QE_CHILD(slider_designer) {
       copy.x = 40, copy.y = -60, copy.name = placed.name, copy.help = placed.help, copy.text = placed.text;
       qe_set_obj_desc(rtree, kEdited, &copy);
       qe_set_slider_ext(rtree, kEdited, &rec);
+      // Drawn as the editor's canvas draws it: in edit mode, and without the
+      // keyboard focus, which a field elsewhere in the window holds.
+      const int holder = qe_obj_insert(rtree, 3, 0, kEdited + 1, 0, -1, -1);
+      Object field{};
+      qe_get_obj_desc(rtree, holder, &field);
+      field.x = 200, field.y = -150, field.width = 60, field.height = 20;
+      qe_set_obj_desc(rtree, holder, &field);
+      qe_set_keyboard_focus(rtree, holder);
+      qe_set_event_mode(rtree, 1);
       qe_form_draw(rtree);
       Spot ref;
       poll_for([&] {
@@ -390,11 +399,10 @@ TEST(DialogsX, DoubleClickOpensTheDialogsOfValueObjects) {
   }
 }
 
-// Off: the double click opens the dialog and the strip restyles the slider
-// before OK, but the two screen copies differ in three pixels, the first
-// three of the edited slider's top row: black on the editor's canvas, white
-// in the client's own window. Not yet understood.
-TEST(DialogsX, DISABLED_KnobStyleFromTheStripRestylesTheSliderAsTheLibraryDrawsIt) {
+// The reference is drawn in edit mode and without the keyboard focus: the
+// canvas marks the corners of a frameless object, and a focused slider
+// frames its knob, neither of which belongs to the record.
+TEST(DialogsX, KnobStyleFromTheStripRestylesTheSliderAsTheLibraryDrawsIt) {
   TempDir dir;
   bool no_xvfb = false;
   const int code = run_on_xvfb("treeedsliders", "slider_designer", {dir.path()}, 300000, &no_xvfb);
