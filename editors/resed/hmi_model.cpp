@@ -64,6 +64,17 @@ void remove_work_copy() {
   d.hmi_work_xml.clear();
 }
 
+// The project services (references, the working-copy update) work on the
+// designer's model and its copy.
+void share_with_services() {
+  const Designer& d = designer();
+  hmied::HmiEditorState& s = hmied::hmi_editor();
+  s.project = d.hmi_model;
+  s.path = d.hmi_model ? d.hmi_work_xml : u"";
+  s.resource = d.edited_rsc;
+  s.forms = d.form_rsc;
+}
+
 void show_directory_error(const std::u16string& dir) {
   qe_dialogboxW(reinterpret_cast<const qe_wchar*>(u"Can't access directory\n\"%s\"!"), 3, -1, -1, -1,
                 reinterpret_cast<const qe_wchar*>(dir.c_str()));
@@ -108,6 +119,11 @@ std::u16string hmi_work_path(const std::string& file, long process) {
 
 void hmi_model_drop() {
   Designer& d = designer();
+  hmied::HmiEditorState& s = hmied::hmi_editor();
+  if (s.project == d.hmi_model) {
+    s.project = nullptr;
+    s.path.clear();
+  }
   if (d.hmi_model) XML_FreeStruct(d.hmi_model);
   d.hmi_model = nullptr;
   remove_work_copy();
@@ -121,6 +137,7 @@ std::string hmi_model_load(const std::string& name) {
   if (path.empty()) return "";
   hmi_project* p = XML_ReadFileA(path.c_str());
   if (!p) return "";
+  share_with_services();  // the question of unknown names uses the designer's form
   hmied::hmi_rename_references_dialog(p);
   if (p->model_count <= 0) {
     XML_FreeStruct(p);
@@ -141,6 +158,7 @@ std::string hmi_model_load(const std::string& name) {
     return "";
   }
   d.hmi_work_xml = work;
+  share_with_services();
   return work8;
 }
 
@@ -160,6 +178,7 @@ hmi_project* hmi_model_create(const std::string& name) {
   d.hmi_work_xml = hmi_work_path(path);
   if (!d.hmi_work_xml.empty() && XML_WriteFileW(p, reinterpret_cast<const qe_wchar*>(d.hmi_work_xml.c_str())) != 1)
     d.hmi_work_xml.clear();
+  share_with_services();
   // A resource not saved yet has its path in the installation: its first save
   // writes the file. A file already there (unreadable, or without sources)
   // stays as the user left it.

@@ -10,6 +10,7 @@
 
 #include "editors/resed/hmi_model.h"
 #include "editors/resed/resed_state.h"
+#include "editors/shared/hmi/hmi_editor.h"
 #include "library/Sarvint9.h"
 #include "library/files/dirs.h"
 #include "tests/support/fixtures.h"
@@ -134,6 +135,9 @@ TEST_F(HmiModel, LoadWritesTheWorkingCopyAndDropRemovesIt) {
   EXPECT_STREQ(p->file_name, copy.c_str());
   EXPECT_EQ(narrow(designer().hmi_work_xml), copy);
   EXPECT_EQ(read_file(dir_.file("res/app.xml")), before);
+  // The working-copy update of the project services writes this model there.
+  EXPECT_EQ(qe::hmied::hmi_editor().project, p);
+  EXPECT_EQ(narrow(qe::hmied::hmi_editor().path), copy);
 
   hmi_project* again = XML_ReadFileA(copy.c_str());
   ASSERT_NE(again, nullptr);
@@ -148,6 +152,8 @@ TEST_F(HmiModel, LoadWritesTheWorkingCopyAndDropRemovesIt) {
   EXPECT_TRUE(designer().hmi_xml_path.empty());
   EXPECT_FALSE(exists(copy));
   EXPECT_EQ(read_file(dir_.file("res/app.xml")), before);
+  EXPECT_EQ(qe::hmied::hmi_editor().project, nullptr);
+  EXPECT_TRUE(qe::hmied::hmi_editor().path.empty());
 }
 
 TEST_F(HmiModel, LongResourceNameGivesAShortProjectName) {
