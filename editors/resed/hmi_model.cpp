@@ -165,7 +165,7 @@ std::string hmi_model_load(const std::string& name) {
 hmi_project* hmi_model_create(const std::string& name) {
   Designer& d = designer();
   hmi_model_drop();
-  const std::string path = hmi_xml_path_of(name);
+  const std::string path = name.empty() ? "" : hmi_xml_path_of(name);
   if (path.empty()) return nullptr;
   auto* p = static_cast<hmi_project*>(qe_alloc(sizeof(hmi_project)));
   if (!p) return nullptr;
@@ -205,7 +205,8 @@ int hmi_mode_set(int on) {
     // A model kept without a working copy is not replaced by a new one.
     if (!d.hmi_model && hmi_model_create(d.edited_rsc_name)) variable_file_add(d.hmi_model, "QeLocal.xml");
   }
-  if (d.hmi_mode && d.hmi_xml_path.empty()) d.hmi_xml_path = hmi_xml_path_of(d.edited_rsc_name);
+  if (d.hmi_mode && d.hmi_xml_path.empty() && !d.edited_rsc_name.empty())
+    d.hmi_xml_path = hmi_xml_path_of(d.edited_rsc_name);
   return d.hmi_mode;
 }
 

@@ -212,6 +212,10 @@ TEST_F(HmiModel, CreateWritesTheProjectOfASavedResourceOnly) {
   EXPECT_STREQ(designer().hmi_model->file_name, dir_.file("install/RSC/new1.xml").c_str());
   EXPECT_FALSE(exists(dir_.file("install/RSC/new1.xml")));
 
+  // Without a resource there is no project to make.
+  EXPECT_EQ(hmi_model_create(""), nullptr);
+  EXPECT_EQ(designer().hmi_model, nullptr);
+
   // A file that is there but unreadable is not written over.
   const std::string junk = "<Sarvint9:HMI <<< broken";
   ASSERT_TRUE(write_file(dir_.file("res/junk.xml"), junk));
