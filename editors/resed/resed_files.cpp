@@ -10,6 +10,7 @@
 
 #include "editors/resed/resed_recent.h"
 #include "editors/resed/resed_start.h"
+#include "editors/resed/hmi_model.h"
 #include "editors/resed/resed_state.h"
 #include "editors/resed/resed_utils.h"
 #include "editors/resed/standin_resed.h"
@@ -260,8 +261,7 @@ int rsc_open(const std::string& given) {
     d.rsc_format = rsc_file_format(d.edited_rsc_name);
     tree_list_build(1, 0);
     recent_files_add(true, path);
-    d.hmi_model = hmi_model_load(path);
-    d.hmi_xml_path = d.hmi_model ? hmi_xml_path_of(path) : "";
+    d.hmi_xml_path = hmi_model_load(path);
     d.hmi_mode = d.hmi_model ? 1 : 0;
     result = 1;
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "editors/resed/hmi_model.h"
 #include "editors/resed/resed_state.h"
 #include "editors/resed/resed_utils.h"
 #include "editors/resed/standin_labels.h"
@@ -143,12 +144,9 @@ void variable_list_event(const Qe_event& ev) {
 
 void open_model_variables() {
   Designer& d = designer();
-  if (d.hmi_xml_path.empty()) {
-    d.hmi_model = hmi_model_load(d.edited_rsc_name);
-    if (!d.hmi_model) d.hmi_model = hmi_model_create(d.edited_rsc_name);
-    if (d.hmi_model) d.hmi_xml_path = hmi_xml_path_of(d.edited_rsc_name);
-  }
-  if (!d.hmi_model || d.hmi_model->model_count == 0) variable_file_add(d.hmi_model, "QeLocal.xml");
+  const bool had_model = d.hmi_model != nullptr;
+  hmi_mode_set(1);
+  if (had_model && d.hmi_model->model_count == 0) variable_file_add(d.hmi_model, "QeLocal.xml");
   if (d.hmi_model) variable_list_refresh(d.hmi_model, nullptr);
   hmied::hmi_enable_model_menu();
   show_pages(1, -1);

@@ -9,6 +9,7 @@
 #include "editors/resed/resed_files.h"
 #include "editors/resed/resed_recent.h"
 #include "editors/resed/resed_settings.h"
+#include "editors/resed/hmi_model.h"
 #include "editors/resed/resed_state.h"
 #include "editors/resed/resed_loop.h"
 #include "editors/resed/standin_resed.h"
@@ -92,9 +93,8 @@ void load_command_resource(const Options& op) {
   d.rsc_language = qe_get_language(d.edited_rsc);
   qe__rs_change(d.form_rsc);
   d.work_dir = directory_of(d.edited_rsc_name);
-  d.hmi_model = hmi_model_load(d.edited_rsc_name);
+  d.hmi_xml_path = hmi_model_load(d.edited_rsc_name);
   if (d.hmi_model) {
-    d.hmi_xml_path = hmi_xml_path_of(d.edited_rsc_name);
     d.hmi_mode = 1;
     variable_list_refresh(d.hmi_model, nullptr);
   }
@@ -304,6 +304,7 @@ bool resed_shutdown() {
   d.cut_paste = -1;
   if (last)
     for (int32_t pid : live_tasks(u"VoRovudiz")) qe_send_event(pid, kClose);
+  hmi_model_drop();
   return true;
 }
 

@@ -100,11 +100,7 @@ int text_file_reencode(const std::string&, const std::string&, const std::string
 void encoding_list_offer(const std::string&) {}
 std::string encoding_table_name(int) { return ""; }
 
-hmi_project* hmi_model_load(const std::string&) { return nullptr; }
-int hmi_mode_set(int) { return 0; }
-std::string hmi_xml_path_of(const std::string& name) { return name + ".xml"; }
 void variable_list_refresh(hmi_project*, const char*) {}
-hmi_project* hmi_model_create(const std::string&) { return nullptr; }
 int variable_edit(hmi_project*, int position, int mode) {
   return note("variable_edit " + std::to_string(position) + " " + std::to_string(mode));
 }

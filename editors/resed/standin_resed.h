@@ -39,11 +39,7 @@ void encoding_list_offer(const std::string& name);
 std::string encoding_table_name(int index);
 
 // The HMI model of a resource.
-hmi_project* hmi_model_load(const std::string& name);
-int hmi_mode_set(int on);
-std::string hmi_xml_path_of(const std::string& name);
 void variable_list_refresh(hmi_project* model, const char* name);
-hmi_project* hmi_model_create(const std::string& name);
 int variable_edit(hmi_project* model, int position, int mode);
 int variable_delete(hmi_project* model, int position, int mode);
 int variable_move(hmi_project* model, int from, int to);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "editors/resed/editor_tasks.h"
+#include "editors/resed/hmi_model.h"
 #include "editors/resed/resed_dialogs.h"
 #include "editors/resed/resed_files.h"
 #include "editors/resed/resed_loop.h"
@@ -484,6 +485,34 @@ TEST_F(ResedProtocol, CycleAndDelayOfTheModelFromThePanel) {
   qe::hmied::hmi_editor().path.clear();
   d.hmi_model = nullptr;
   qe_free(model);
+}
+
+TEST_F(ResedProtocol, EditorsOfAResourceWithAProjectReadItsWorkingCopy) {
+  Designer& d = designer();
+  ASSERT_TRUE(qe::test::write_file(dir_.file("app.xml"), std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<Sarvint9:HMI xmlns:Sarvint9="urn:sarvint9:hmi" name="App" version="1.000" edition="0">
+	<model name="Variables" class="Local">
+		<data>
+			<variable name="Level" type="double" value="1.5"/>
+		</data>
+	</model>
+</Sarvint9:HMI>
+)")));
+  d.edited_rsc_name = dir_.file("app");
+  ASSERT_EQ(hmi_mode_set(1), 1);
+  const std::string copy = dir_.file("user") + "/";
+  ASSERT_EQ(d.hmi_xml_path.rfind(copy, 0), 0u) << d.hmi_xml_path;
+  EXPECT_NE(d.hmi_xml_path.find("/TMP/" + std::to_string(getpid()) + "_app.xml"), std::string::npos);
+  ASSERT_EQ(editor_start(kMainWindowTree, -1, "Main"), 1);
+  EXPECT_EQ(wait_lines("treeed.3.args", 1).front(),
+            expected_line(3, 0) + " -hmi=\"" + d.hmi_xml_path + "\" -xml=\"" + d.hmi_xml_path + "\"");
+  // New drops the project and its copy; the project file stays.
+  const std::string path = d.hmi_xml_path;
+  hmi_mode_set(0);
+  EXPECT_EQ(d.hmi_model, nullptr);
+  EXPECT_FALSE(qe::test::read_file(dir_.file("app.xml")).empty());
+  struct stat st {};
+  EXPECT_NE(stat(path.c_str(), &st), 0);
 }
 
 // Lines of the real window list: these run once the list is built.
