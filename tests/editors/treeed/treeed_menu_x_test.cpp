@@ -213,8 +213,10 @@ std::vector<long> numbers(const std::string& path) {
 // Off until it has passed on Xvfb three times. The child used to hang before
 // the editor started: the title set on a window without a title bar raised
 // the library's modal error box ("wrong object type"), which waited for a
-// click. With that gone, whether the drag and OK are reached is still to be
-// seen in full runs.
+// click. With that gone the editor starts, but no sweep of the screen finds
+// the dialog's item list (tree 13, object 47) before the 120 s net ends the
+// editor; its log shows "CreateIcon() failed, (8)Not enough memory resources
+// are available" first. Next: whether the dialog opens at all, and on top.
 TEST(MenuDialogX, DISABLED_DraggingTheFirstItemOntoTheThirdReordersTheMenuBar) {
   TempDir dir;
   bool no_xvfb = false;
