@@ -216,7 +216,8 @@ std::vector<long> numbers(const std::string& path) {
 // click. With that gone the editor starts, but no sweep of the screen finds
 // the dialog's item list (tree 13, object 47) before the 120 s net ends the
 // editor; its log shows "CreateIcon() failed, (8)Not enough memory resources
-// are available" first. Next: whether the dialog opens at all, and on top.
+// are available" first. The run now ends in about 280 s with "0 12 0": no
+// drag, order unchanged. Next: whether the dialog opens at all, and on top.
 TEST(MenuDialogX, DISABLED_DraggingTheFirstItemOntoTheThirdReordersTheMenuBar) {
   TempDir dir;
   bool no_xvfb = false;
