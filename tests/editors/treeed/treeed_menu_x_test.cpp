@@ -57,7 +57,8 @@ int window_with_menu(const std::vector<Item>& items, int* menu_out) {
   qe_set_obj_desc(tree, corner, &c);
   w.x = 100, w.y = 100, w.width = 400, w.height = 300, w.structur = 0;
   qe_set_obj_desc(tree, -1, &w);
-  qe_set_textW(tree, -1, u"Menus", -1);
+  // A window without a title bar takes no title: setting one raises the
+  // library's modal error box, which nobody here would ever close.
   const bool edited = items.empty() || items[0].name;
   const int menu = qe_obj_insert(tree, kMainMenu, 0, edited ? kMenu : -1, 0, -1, -1);
   Object m{};
@@ -147,6 +148,16 @@ QE_CHILD(menu_designer) {
       continue;
     }
     // The dialog is up once its item list lies under the pointer somewhere.
+    // Inside the dialog's window first: a sweep of the whole screen is slow.
+    qe_window_stack_rec stack[100];
+    const int windows = qe_get_window_stack(stack, 100, 0);
+    for (int i = 0; i < windows && list.x < 0; ++i) {
+      const int32_t* w = stack[i].word;
+      if (w[5] != kMenuDialog) continue;
+      for (int y = w[1]; y < w[1] + w[3] && list.x < 0; y += 12)
+        for (int x = w[0]; x < w[0] + w[2] && list.x < 0; x += 24)
+          if (on_object(editor, kMenuDialog, kItemList, x, y)) list = corner_from(editor, kMenuDialog, kItemList, x, y);
+    }
     for (int y = 0; y < 768 && list.x < 0; y += 30)
       for (int x = 0; x < 1024 && list.x < 0; x += 30)
         if (on_object(editor, kMenuDialog, kItemList, x, y)) list = corner_from(editor, kMenuDialog, kItemList, x, y);
@@ -199,8 +210,14 @@ std::vector<long> numbers(const std::string& path) {
   return r;
 }
 
-// Off until the run finishes within its bound on Xvfb: the designer child
-// does not end (the dialog's item list or the drag's end is not reached).
+// Off until it has passed on Xvfb three times. The child used to hang before
+// the editor started: the title set on a window without a title bar raised
+// the library's modal error box ("wrong object type"), which waited for a
+// click. With that gone the editor starts, but no sweep of the screen finds
+// the dialog's item list (tree 13, object 47) before the 120 s net ends the
+// editor; its log shows "CreateIcon() failed, (8)Not enough memory resources
+// are available" first. The run now ends in about 280 s with "0 12 0": no
+// drag, order unchanged. Next: whether the dialog opens at all, and on top.
 TEST(MenuDialogX, DISABLED_DraggingTheFirstItemOntoTheThirdReordersTheMenuBar) {
   TempDir dir;
   bool no_xvfb = false;

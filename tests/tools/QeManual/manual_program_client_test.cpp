@@ -392,10 +392,14 @@ class ManualPicture : public ManualProgram {
   int resource_ = -1;
 };
 
-// Off: no red pixel shows anywhere on the screen, not only outside the
-// window. The box's view is the whole page (0, -544, 774, 544 for view and
-// picture alike), so where the picture would land is not the cause; whether
-// the picture's data reach its element and are decoded is still open.
+// Off: no red pixel shows. The data do arrive and decode: the server takes
+// the 2262 bytes for element 5 and the picture's headers check out. But the
+// picture's corners reach draw_figure_picture in page units, not surface
+// rows: the box is (32, -76, 30 x 24) on the 774 x 544 raster, above its top
+// edge, so everything is clipped. With the page's view (y 0 at the top, down
+// to -544) the picture belongs at rows 53..76. The text of the same page
+// reaches the text renderer in the same raw units (y -28) and does show, so
+// the picture path lacks the view mapping that text gets; not yet mended.
 TEST_F(ManualPicture, DISABLED_PageShowsThePicturesPixels) {
   ASSERT_NO_FATAL_FAILURE(open_chapter(solid_bmp(30, 24, kRed)));
   std::array<int, 4> box{};
