@@ -95,11 +95,6 @@ int language_label(int, std::u16string* out) {
 }
 int format_replace_dialog() { return note("format_replace_dialog"); }
 
-std::string text_file_encoding(const std::string&, const std::string&) { return ""; }
-int text_file_reencode(const std::string&, const std::string&, const std::string&) { return 0; }
-void encoding_list_offer(const std::string&) {}
-std::string encoding_table_name(int) { return ""; }
-
 hmi_project* hmi_model_load(const std::string&) { return nullptr; }
 int hmi_mode_set(int) { return 0; }
 std::string hmi_xml_path_of(const std::string& name) { return name + ".xml"; }
