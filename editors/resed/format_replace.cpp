@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "library/Sarvint9.h"
+
 namespace qe::resed {
 namespace {
 
@@ -80,6 +82,25 @@ bool format_change(const Object& o, const type_switches& types, const format_cri
   if (std::memcmp(&result, &o, sizeof o) == 0) return false;
   if (changed) *changed = result;
   return true;
+}
+
+void format_search(int tree, const type_switches& types, const format_criteria& search,
+                   const format_criteria& replace, std::vector<format_hit>* hits) {
+  int count = 0;
+  auto* descs = static_cast<Object*>(qe_get_obj_desc_in(tree, &count));
+  if (!descs) return;
+  for (int i = 0; i < count; ++i)
+    if (format_change(descs[i], types, search, replace, nullptr)) hits->push_back({tree, descs[i].name});
+  qe_free(descs);
+}
+
+int format_apply(int tree, int object, const type_switches& types, const format_criteria& search,
+                 const format_criteria& replace) {
+  Object o{};
+  if (qe_get_obj_desc(tree, object, &o) != 1) return 0;
+  Object changed{};
+  if (!format_change(o, types, search, replace, &changed)) return 0;
+  return qe_set_obj_desc(tree, object, &changed) >= 0 ? 1 : 0;
 }
 
 int32_t font_of_selector(int position, const std::vector<qe::editors::font_family>& families) {

@@ -42,6 +42,20 @@ void format_replace(Object& o, const format_criteria& replace);
 bool format_change(const Object& o, const type_switches& types, const format_criteria& search,
                    const format_criteria& replace, Object* changed);
 
+// A hit: an object of a window of the edited resource (object -1: the
+// window's header line in the hit list).
+struct format_hit {
+  int tree;
+  int object;
+};
+// Appends the objects of `tree` (edited resource current) that the
+// replacement would change.
+void format_search(int tree, const type_switches& types, const format_criteria& search,
+                   const format_criteria& replace, std::vector<format_hit>* hits);
+// Replaces in one object and writes it back when it changed: 1 then, else 0.
+int format_apply(int tree, int object, const type_switches& types, const format_criteria& search,
+                 const format_criteria& replace);
+
 // The font of selector position: 0 any / keep, negative the default font,
 // else the family's font number.
 int32_t font_of_selector(int position, const std::vector<qe::editors::font_family>& families);
