@@ -106,20 +106,27 @@ size_t closing_line(const std::u16string& text) {
 }
 
 // Converts under the active encoding; zero units pass through as zero bytes.
-std::string to_multibyte(const std::u16string& text) {
+// The library's conversion writes the euro as the 8-bit byte 0x80 even in
+// UTF-8 mode, which a UTF-8 reader drops: in UTF-8 it gets its own sequence.
+std::string to_multibyte(const std::u16string& text, bool utf8) {
   std::string out;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(u'\0', start);
-    if (end == std::u16string::npos) end = text.size();
-    const std::u16string part = text.substr(start, end - start);
+  out.reserve(text.size() * 2);
+  std::u16string part;
+  auto flush = [&] {
     std::vector<char> buffer(part.size() * 3 + 1, 0);
-    const int n = wcs_to_mb(reinterpret_cast<const qe_wchar*>(part.c_str()), buffer.data());
+    const int n = wcs_to_mb(part.c_str(), buffer.data());
     out.append(buffer.data(), n > 0 ? static_cast<size_t>(n) : 0);
-    if (end == text.size()) break;
-    out += '\0';
-    start = end + 1;
+    part.clear();
+  };
+  for (char16_t c : text) {
+    if (c == 0 || (utf8 && c == kEuro)) {
+      flush();
+      out += c == 0 ? std::string(1, '\0') : std::string("\xE2\x82\xAC");
+    } else {
+      part += c;
+    }
   }
+  flush();
   return out;
 }
 
@@ -181,9 +188,10 @@ int reencode(const std::string& name, const std::u16string& text, const std::str
   if (close == std::u16string::npos) return -1;
   std::string out;
   if (encoding == "utf-8") out = "\xEF\xBB\xBF";
-  out += to_multibyte(text.substr(0, close));
+  const bool utf8 = qe_is_utf8(encoding.c_str()) == 1;
+  out += to_multibyte(text.substr(0, close), utf8);
   out += encoding_line(encoding, close > 0 ? text[close - 1] : u'\n');
-  out += to_multibyte(text.substr(close));
+  out += to_multibyte(text.substr(close), utf8);
   return replace_file(name, out) ? 1 : -1;
 }
 

@@ -68,6 +68,7 @@ TEST_F(TextEncodingsReload, ServerReadsTheRewrittenFilesToTheSameTexts) {
       {"chinese", "utf-8", u"\u4E00\u4E2D", "utf-8"},
       {"latin", "unicode", u"Gr\u00FC\u00DFe", "ascii"},
       {"euro", "", u"5 \u20AC", "ascii"},
+      {"chinese_euro", "utf-8", u"\u4E2D 5 \u20AC", "utf-8"},
   };
   for (const Case& c : cases) {
     ASSERT_GE(qe_rs_loadA(QE_BINARY_DIR "/RSC/tests/FormatWindow"), 0);

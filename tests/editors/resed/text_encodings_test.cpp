@@ -130,6 +130,9 @@ TEST_F(TextEncodings, RewriteAfterSave) {
   const Case cases[] = {
       {"utf-8", chinese, 1,
        "\xEF\xBB\xBF" + head + pad_line("/*    Encoding:    utf-8") + kBoxEdge + "1 \"\xE4\xB8\x80\xE4\xB8\xAD\"\n", "utf-8"},
+      {"utf-8", u"1 \"\u4E2D \u20AC\"\n", 1,
+       "\xEF\xBB\xBF" + head + pad_line("/*    Encoding:    utf-8") + kBoxEdge + "1 \"\xE4\xB8\xAD \xE2\x82\xAC\"\n",
+       "utf-8"},
       {"big5", chinese, 1, head + pad_line("/*    Encoding:    big5") + kBoxEdge + "1 \"\x88\x41\x88\xF8\"\n", "big5"},
       {"unicode", latin, 1, head + kBoxEdge + "1 \"Gr\xFC\xDF" "e\"\n", "ascii"},
       {"", latin, 1, head + kBoxEdge + "1 \"Gr\xFC\xDF" "e\"\n", "ascii"},
