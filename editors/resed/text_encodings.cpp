@@ -181,7 +181,8 @@ int reencode(const std::string& name, const std::u16string& text, const std::str
   const bool converts = !encoding.empty() && qe_set_encoding(encoding.c_str(), 0) == 1;
   if (!converts) {
     std::string plain;
-    if (!to_eight_bit(text, &plain)) return 0;
+    // A text starting with "\xFF\xFE" and the like would read back as marked.
+    if (!to_eight_bit(text, &plain) || has_wide_mark(plain) || plain.rfind("\xEF\xBB\xBF", 0) == 0) return 0;
     return replace_file(name, plain) ? 1 : -1;
   }
   const size_t close = closing_line(text);

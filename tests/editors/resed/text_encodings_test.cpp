@@ -175,6 +175,8 @@ TEST_F(TextEncodings, MalformedFilesStayWhole) {
       {"odd length after the mark", utf16_file(server_box() + closing_and_texts(u"\u4E2D")) + "x", "utf-8", -1},
       {"only a mark", "\xFF\xFE", "utf-8", -1},
       {"8-bit text", ascii(server_box()) + kBoxEdge, "utf-8", 0},
+      {"8-bit form would read as a mark", utf16_file(u"\u00FF\u00FEx"), "", 0},
+      {"8-bit form would read as utf-8", utf16_file(u"\u00EF\u00BB\u00BFx"), "unicode", 0},
       {"asterisks without a slash only", utf16_file(std::u16string(250, u' ') + u"x*****\n\u4E2D"), "big5", -1},
   };
   for (const Case& c : cases) {
