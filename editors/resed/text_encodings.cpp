@@ -57,9 +57,14 @@ std::string file_name(const std::string& path, const std::string& ending) {
 }
 
 bool read_whole(const std::string& name, std::string* bytes) {
-  std::ifstream in(name, std::ios::binary);
+  std::ifstream in(name, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  bytes->resize(static_cast<size_t>(size));
+  in.seekg(0);
+  in.read(bytes->data(), size);
+  bytes->resize(static_cast<size_t>(in.gcount()));
   return !in.bad();
 }
 
