@@ -14,6 +14,7 @@
 #include "editors/resed/resed_state.h"
 #include "editors/resed/resed_utils.h"
 #include "editors/resed/standin_resed.h"
+#include "editors/resed/text_encodings.h"
 #include "editors/resed/window_list.h"
 #include "editors/shared/resource_header_file.h"
 #include "library/Sarvint9.h"

@@ -95,11 +95,6 @@ int language_label(int, std::u16string* out) {
 }
 int format_replace_dialog() { return note("format_replace_dialog"); }
 
-std::string text_file_encoding(const std::string&, const std::string&) { return ""; }
-int text_file_reencode(const std::string&, const std::string&, const std::string&) { return 0; }
-void encoding_list_offer(const std::string&) {}
-std::string encoding_table_name(int) { return ""; }
-
 void variable_list_refresh(hmi_project*, const char*) {}
 int variable_edit(hmi_project*, int position, int mode) {
   return note("variable_edit " + std::to_string(position) + " " + std::to_string(mode));

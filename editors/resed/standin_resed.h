@@ -31,13 +31,6 @@ int language_label(int id, std::u16string* out);
 // The format replacement dialog: 1 when it changed the resource.
 int format_replace_dialog();
 
-// Encodings of the resource's text files.
-std::string text_file_encoding(const std::string& path, const std::string& ending);
-int text_file_reencode(const std::string& path, const std::string& ending, const std::string& encoding);
-void encoding_list_offer(const std::string& name);
-// The name of entry `index` of the encoding table.
-std::string encoding_table_name(int index);
-
 // The HMI model of a resource.
 void variable_list_refresh(hmi_project* model, const char* name);
 int variable_edit(hmi_project* model, int position, int mode);
