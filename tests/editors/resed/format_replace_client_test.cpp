@@ -11,6 +11,7 @@
 #include "editors/resed/format_replace.h"
 #include "library/Sarvint9.h"
 #include "library/objects/object_desc.h"
+#include "tests/editors/resed/designer_client.h"
 #include "tests/server/server_support.h"
 #include "tests/support/fixtures.h"
 
@@ -24,21 +25,11 @@ constexpr int kPanel = 2;
 class FormatReplace : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    mkdir(dir().file("user").c_str(), 0700);
-    setenv("USER_PATH", dir().file("user").c_str(), 1);
-    display() = qe::test::unique_display("fmtrep");
-    server() = std::make_unique<qe::test::ServerGuard>(display());
-    qe::test::AreaView ready;
-    ASSERT_TRUE(ready.open(display()));
-    setenv("QEDISPLAY", display().c_str(), 1);
-    ASSERT_GE(qe::test::connect_as("QeResEd"), 1);
-    qe_error_action(QE_ERROR_NOTE, nullptr);
+    client().start("fmtrep");
+    if (::testing::Test::HasFatalFailure()) return;
   }
   static void TearDownTestSuite() {
-    qe_deinit_appl();
-    server().reset();
-    unsetenv("QEDISPLAY");
-    unsetenv("USER_PATH");
+    client().stop();
   }
   // A fresh copy of the fixture for every test.
   void SetUp() override { ASSERT_GE(qe_rs_loadA(QE_BINARY_DIR "/RSC/tests/FormatWindow"), 0); }
@@ -54,18 +45,11 @@ class FormatReplace : public ::testing::Test {
     return t;
   }
 
-  static qe::test::TempDir& dir() {
-    static qe::test::TempDir d;
-    return d;
+  static qe::test::DesignerClient& client() {
+    static qe::test::DesignerClient c;
+    return c;
   }
-  static std::string& display() {
-    static std::string d;
-    return d;
-  }
-  static std::unique_ptr<qe::test::ServerGuard>& server() {
-    static std::unique_ptr<qe::test::ServerGuard> s;
-    return s;
-  }
+  static qe::test::TempDir& dir() { return client().dir(); }
 };
 
 TEST_F(FormatReplace, SearchListsObjectsNotYetInTheColourNeverTheIcon) {

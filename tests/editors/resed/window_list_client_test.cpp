@@ -18,6 +18,7 @@
 #include "library/Sarvint9.h"
 #include "library/objects/lists.h"
 #include "library/objects/object_desc.h"
+#include "tests/editors/resed/designer_client.h"
 #include "tests/server/server_support.h"
 #include "tests/support/fixtures.h"
 
@@ -32,16 +33,8 @@ const std::string kFixtures = QE_BINARY_DIR "/RSC/tests/";
 class WindowList : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    mkdir(dir().file("user").c_str(), 0700);
-    setenv("USER_PATH", dir().file("user").c_str(), 1);
-    display() = qe::test::unique_display("wlist");
-    server() = std::make_unique<qe::test::ServerGuard>(display());
-    qe::test::AreaView ready;
-    ASSERT_TRUE(ready.open(display()));
-    setenv("QEDISPLAY", display().c_str(), 1);
-    ASSERT_GE(qe::test::connect_as("QeResEd"), 1);
-    // A failing request is an answer here, not a dialog that waits.
-    qe_error_action(QE_ERROR_NOTE, nullptr);
+    client().start("wlist");
+    if (::testing::Test::HasFatalFailure()) return;
     designer().form_rsc = qe_rs_loadA(QE_BINARY_DIR "/RSC/QeResEd");
     ASSERT_GE(designer().form_rsc, 0);
     qe__rs_change(designer().form_rsc);
@@ -57,10 +50,7 @@ class WindowList : public ::testing::Test {
     qe_set_expert_mode(0);
   }
   static void TearDownTestSuite() {
-    qe_deinit_appl();
-    server().reset();
-    unsetenv("QEDISPLAY");
-    unsetenv("USER_PATH");
+    client().stop();
   }
   // Forms make windows of structure -1; the designer's windows have 0.
   static int load(const std::string& path, std::initializer_list<int> windows) {
@@ -109,18 +99,11 @@ class WindowList : public ::testing::Test {
   }
   static int glyph_column(int line) { return int(qe::resed::prefix_length(tree_list_lines()[size_t(line)])) - 1; }
 
-  static qe::test::TempDir& dir() {
-    static qe::test::TempDir d;
-    return d;
+  static qe::test::DesignerClient& client() {
+    static qe::test::DesignerClient c;
+    return c;
   }
-  static std::string& display() {
-    static std::string d;
-    return d;
-  }
-  static std::unique_ptr<qe::test::ServerGuard>& server() {
-    static std::unique_ptr<qe::test::ServerGuard> s;
-    return s;
-  }
+  static qe::test::TempDir& dir() { return client().dir(); }
   static int& main_rsc() {
     static int r = -1;
     return r;
