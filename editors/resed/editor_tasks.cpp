@@ -157,6 +157,14 @@ void editor_broadcast(int code, int value1, int value2) {
   }
 }
 
+int task_message_code(const Qe_event& event) {
+  const int v = event.object;
+  if (v == kEditorSync || (v >= kEditorToFront && v <= kEditorToFront + 999)) return -1;
+  if (v == -8) return -8;
+  if (event.from == -1) return v;
+  return -57;
+}
+
 int resed_task_event_proc(Qe_event* event, intptr_t, void*, int32_t) {
   if (!event) return -1;
   const int v = event->object;
@@ -165,15 +173,10 @@ int resed_task_event_proc(Qe_event* event, intptr_t, void*, int32_t) {
     const int active = qe_get_active_switch(kMainTree, 0);
     if (active >= 0) qe_set_switch(kMainTree, active, 0);
     sync_all_editors();
-    return -1;
+  } else if (v >= kEditorToFront && v <= kEditorToFront + 999 && v != kEditorToFront && v != kEditorHandBack) {
+    sync_all_editors();
   }
-  if (v >= kEditorToFront && v <= kEditorToFront + 999) {
-    if (v != kEditorToFront && v != kEditorHandBack) sync_all_editors();
-    return -1;
-  }
-  if (v == -8) return -8;
-  if (event->from == -1) return v;
-  return -57;
+  return task_message_code(*event);
 }
 
 }  // namespace qe::resed

@@ -33,5 +33,8 @@ int editor_is_open(const std::u16string& name);
 void editor_broadcast(int code, int value1, int value2);
 // Event -57: answers of the window editors.
 int resed_task_event_proc(Qe_event* event, intptr_t user, void* data, int32_t length);
+// The code the callback gives a -57 event, without acting on it: -1 consumed,
+// -8 to close, the value of a message from the server, -57 otherwise.
+int task_message_code(const Qe_event& event);
 
 }  // namespace qe::resed

@@ -203,7 +203,14 @@ LoopState& loop_state() {
 int resed_next_event() {
   Designer& d = designer();
   for (;;) {
-    const int e = hmied::hmi_action_list_event(qe_event());
+    int e = hmied::hmi_action_list_event(qe_event());
+    if (e == kTaskMessage) {
+      // A message the library pulled in during a request was shown to the
+      // callback there, and its answer (a close, say) not kept: take it again.
+      Qe_event ev{};
+      qe_get_event_info(&ev);
+      e = task_message_code(ev);
+    }
     if (e == kObjectsChanged) {
       {
         CurrentRsc edited(d.edited_rsc);

@@ -439,12 +439,9 @@ TEST_F(ResedProgram, HeaderEqualsTheFormCompilers) {
   EXPECT_EQ(qe::rscheader::header_generate(dir_.file("absent/ResedApp")), -1);
 }
 
-}  // namespace
-
 // Another task's -57 carrying CLOSE ends the designer as its own close does,
-// after one carrying another value that the loop passes over. Off: the
-// program does not end on it yet, though the callback answers -8 in process.
-TEST_F(ResedProgram, DISABLED_TaskMessageCarryingCloseEndsTheDesigner) {
+// after one carrying another value that the loop passes over.
+TEST_F(ResedProgram, TaskMessageCarryingCloseEndsTheDesigner) {
   connect();
   start({copy_fixture("demo")});
   window_of(0);
@@ -452,3 +449,5 @@ TEST_F(ResedProgram, DISABLED_TaskMessageCarryingCloseEndsTheDesigner) {
   ASSERT_TRUE(qe::test::poll_for([&] { return qe_send_event(tool_, -8) >= 0; }, 30s));
   EXPECT_EQ(ended(), 0) << log();
 }
+
+}  // namespace

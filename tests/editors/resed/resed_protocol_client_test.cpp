@@ -155,7 +155,10 @@ class ResedProtocol : public ::testing::Test {
     d = Designer{};
     d.form_rsc = qe_rs_loadA(QE_BINARY_DIR "/RSC/QeResEd");
     ASSERT_GE(d.form_rsc, 0);
+    // With the names of trees and objects, as the designer loads resources.
+    qe_set_expert_mode(1);
     d.edited_rsc = qe_rs_load_sharedA(kFixture.c_str());
+    qe_set_expert_mode(0);
     ASSERT_GE(d.edited_rsc, 0);
     d.edited_rsc_name = kFixture;
     d.delete_icon = 77;
@@ -515,7 +518,7 @@ TEST_F(ResedProtocol, EditorsOfAResourceWithAProjectReadItsWorkingCopy) {
   EXPECT_NE(stat(path.c_str(), &st), 0);
 }
 
-// Lines of the real window list: these run once the list is built.
+// The protocol started from lines of the window list.
 class ResedListProtocol : public ResedProtocol {
  protected:
   int line_of(const std::u16string& name) {
@@ -530,7 +533,7 @@ class ResedListProtocol : public ResedProtocol {
 
 TEST_F(ResedListProtocol, DoubleClickEditsTheWindowAndItsLineShowsTheEditor) {
   const int line = line_of(u"Main");
-  if (line < 0) GTEST_SKIP() << "needs the window list";
+  ASSERT_GE(line, 0);
   ListEvent click;
   click.source = line;
   click.double_click = true;
@@ -544,7 +547,7 @@ TEST_F(ResedListProtocol, DoubleClickEditsTheWindowAndItsLineShowsTheEditor) {
 
 TEST_F(ResedListProtocol, WindowOfferedToAnotherDesignerNamesResourceAndTree) {
   const int line = line_of(u"Ask");
-  if (line < 0) GTEST_SKIP() << "needs the window list";
+  ASSERT_GE(line, 0);
   const pid_t other = qe::test::spawn_child("other_designer");
   ASSERT_GT(other, 0);
   children_.push_back(other);
