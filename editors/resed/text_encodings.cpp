@@ -116,19 +116,19 @@ size_t closing_line(const std::u16string& text) {
 std::string to_multibyte(const std::u16string& text, bool utf8) {
   std::string out;
   out.reserve(text.size() * 2);
-  std::u16string part;
+  std::u16string run;
   auto flush = [&] {
-    std::vector<char> buffer(part.size() * 3 + 1, 0);
-    const int n = wcs_to_mb(part.c_str(), buffer.data());
+    std::vector<char> buffer(run.size() * 3 + 1, 0);
+    const int n = wcs_to_mb(run.c_str(), buffer.data());
     out.append(buffer.data(), n > 0 ? static_cast<size_t>(n) : 0);
-    part.clear();
+    run.clear();
   };
   for (char16_t c : text) {
     if (c == 0 || (utf8 && c == kEuro)) {
       flush();
       out += c == 0 ? std::string(1, '\0') : std::string("\xE2\x82\xAC");
     } else {
-      part += c;
+      run += c;
     }
   }
   flush();

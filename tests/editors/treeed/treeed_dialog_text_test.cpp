@@ -28,6 +28,7 @@
 #include "tests/editors/treeed/driver_support.h"
 #include "tests/editors/treeed/x_designer.h"
 #include "tests/support/child.h"
+#include "tests/support/poll.h"
 #include "tests/support/fixtures.h"
 
 using namespace qe::treeed;
@@ -533,7 +534,7 @@ QE_CHILD(dialog_designer) {
     if (code == -1) {
       ended = waitpid(ed, &status, WNOHANG) == ed;
       if (!ended && run == "missing" && ++idle % 20 == 0 && qe_is_task(ed) != -1) send_event(ed, QE_OK_BOX);
-      if (!ended) usleep(5000);
+      if (!ended) qe::test::poll_pause();
       continue;
     }
     if (code == QE_TASK_MESSAGE && ev.object == 50000) {
