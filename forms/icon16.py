@@ -12,6 +12,19 @@ def blank():
     return [[None] * 32 for _ in range(32)]  # rows from the top
 
 
+def box(px, x0, y0, x1, y1, c):
+    for y in range(y0, y1 + 1):
+        for x in range(x0, x1 + 1):
+            px[y][x] = c
+
+
+def frame(px, x0, y0, x1, y1, c):
+    box(px, x0, y0, x1, y0, c)
+    box(px, x0, y1, x1, y1, c)
+    box(px, x0, y0, x0, y1, c)
+    box(px, x1, y0, x1, y1, c)
+
+
 def write(name, px, palette=SERVER_COLOURS):
     pal = b''.join(struct.pack('<BBBB', b, g, r, 0) for (r, g, b) in palette)
     xor = b''

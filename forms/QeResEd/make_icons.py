@@ -4,22 +4,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
-from icon16 import blank, write  # noqa: E402
+from icon16 import blank, box, frame, write  # noqa: E402
 
 BLACK, MAROON, GREEN, OLIVE, NAVY, PURPLE, TEAL, LIGHT, GREY, RED, LIME, YELLOW, BLUE, PINK, CYAN, WHITE = range(16)
-
-
-def box(px, x0, y0, x1, y1, c):
-    for y in range(y0, y1 + 1):
-        for x in range(x0, x1 + 1):
-            px[y][x] = c
-
-
-def frame(px, x0, y0, x1, y1, c):
-    box(px, x0, y0, x1, y0, c)
-    box(px, x0, y1, x1, y1, c)
-    box(px, x0, y0, x0, y1, c)
-    box(px, x1, y0, x1, y1, c)
 
 
 def panel(px, x0, y0, x1, y1, fill, edge=BLACK):
