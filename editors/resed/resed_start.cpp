@@ -10,6 +10,7 @@
 #include "editors/resed/resed_recent.h"
 #include "editors/resed/resed_settings.h"
 #include "editors/resed/hmi_model.h"
+#include "editors/resed/languages.h"
 #include "editors/resed/resed_state.h"
 #include "editors/resed/resed_loop.h"
 #include "editors/resed/standin_resed.h"
