@@ -16,7 +16,6 @@ namespace qe::resed {
 namespace {
 
 constexpr int kLastLanguageId = 65534;
-constexpr char16_t kMark = 0xFEFF;
 
 std::vector<LanguageEntry>& table() {
   static std::vector<LanguageEntry> entries;
@@ -37,11 +36,15 @@ std::u16string wide_text(std::string_view bytes, bool big_endian) {
 }
 
 // 8-bit text as the library converts it (single bytes, a code table or
-// UTF-8); like a C string it ends at a zero byte.
+// UTF-8), UTF-8 behind its mark whatever the mode; like a C string it ends
+// at a zero byte.
 std::u16string eight_bit_text(std::string_view bytes) {
+  const bool utf8 = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+  if (utf8) bytes.remove_prefix(3);
   const std::string text(bytes.substr(0, bytes.find('\0')));
   std::vector<char16_t> wide(text.size() + 1, 0);
-  ansi_to_unicode(text.c_str(), wide.data());
+  if (utf8) utf8_to_wcs(text.c_str(), wide.data());
+  else ansi_to_unicode(text.c_str(), wide.data());
   wide.back() = 0;
   return std::u16string(wide.data());
 }
@@ -51,9 +54,7 @@ std::u16string decode(std::string_view bytes) {
   if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') text = wide_text(bytes, false);
   else if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') text = wide_text(bytes, true);
   else text = eight_bit_text(bytes);
-  // A mark left by the conversion (UTF-8 with its mark) would hide the first
-  // line's code; a zero unit ends the text as it ends an 8-bit one.
-  if (!text.empty() && text[0] == kMark) text.erase(0, 1);
+  // A zero unit ends the text as a zero byte ends an 8-bit one.
   return text.substr(0, text.find(u'\0'));
 }
 
