@@ -139,6 +139,12 @@ int language_choose() {
   return 1;
 }
 
+// In place of the library's own callback, which it installs for any resource
+// and tree: one of a resource of ours would never see the event.
+void language_change_follow() {
+  qe_define_callback(1, 255, 255, kLanguageEvent, resed_language_proc, 0, nullptr, 0);
+}
+
 int resed_language_proc(Qe_event* event, intptr_t, void*, int32_t) {
   qe_default_language_proc(event);
   labels_load();

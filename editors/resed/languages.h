@@ -64,5 +64,7 @@ int language_code_of(std::u16string_view text, std::string* code_out);
 int language_choose();
 // Callback of the language change event -79.
 int resed_language_proc(Qe_event* event, intptr_t user, void* data, int32_t length);
+// Makes resed_language_proc the task's callback of -79.
+void language_change_follow();
 
 }  // namespace qe::resed

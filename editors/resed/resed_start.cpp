@@ -346,7 +346,7 @@ int resed_main(int argc, char** argv) {
   prepare_window_list();
   qe_set_task_icon(2, -1, -3, 37);
   place_from_options(op);
-  qe_define_callback(1, -1, -1, -79, resed_language_proc, 0, nullptr, 0);
+  language_change_follow();
   // Every task's -57, whatever resource is current: tree 255 keeps the
   // resource open too.
   qe_define_callback(1, -1, 255, -57, resed_task_event_proc, 0, nullptr, 0);
