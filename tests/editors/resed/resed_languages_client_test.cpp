@@ -10,6 +10,7 @@
 
 #include "editors/resed/languages.h"
 #include "editors/resed/resed_state.h"
+#include "editors/resed/window_list.h"
 #include "library/Sarvint9.h"
 #include "library/objects/choices.h"
 #include "library/resources/languages.h"
@@ -232,6 +233,41 @@ TEST_F(DesignerLanguages, DialogSwitchesTheEditedResource) {
     qe_free(values);
   }
   d.edited_rsc = -1;
+  qe_rs_free(edited);
+}
+
+TEST_F(DesignerLanguages, InformationShowsTheResourcesLanguage) {
+  qe::resed::Designer& d = designer();
+  qe_change_typ(qe::resed::kMainTree, 57, 6);
+  const int edited = qe_rs_creatA("langs_info");
+  ASSERT_GE(edited, 0);
+  ASSERT_GE(qe_obj_insert(-1, 13, 0, -1, 0, -1, -1), 0);
+  qe__rs_change(edited);
+  qe_change_language(6);
+  qe__rs_change(d.form_rsc);
+  d.edited_rsc = edited;
+  d.edited_rsc_name = "langs_info";
+  d.show_info = true;
+  const auto language_line = [] {
+    for (const std::u16string& l : qe::resed::tree_list_lines())
+      if (const size_t at = l.find(u"Language: "); at != std::u16string::npos) return l.substr(at + 10);
+    return std::u16string(u"no line");
+  };
+  const struct {
+    const char* list;
+    std::u16string shown;
+  } cases[] = {
+      {"cht Chinesisch (Taiwan)\n", kTagStart + u"ZH" + kTagEnd + u" Chinesisch (Taiwan)"},
+      {"de Deutsch\n", u"(none)"},
+  };
+  for (const auto& c : cases) {
+    put("lang_dir.txt", c.list);
+    ASSERT_EQ(qe::resed::labels_load(), 0);
+    ASSERT_EQ(qe::resed::tree_list_build(1, 0), 0);
+    EXPECT_EQ(language_line(), c.shown) << c.list;
+  }
+  d.edited_rsc = -1;
+  d.edited_rsc_name.clear();
   qe_rs_free(edited);
 }
 
