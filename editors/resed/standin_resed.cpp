@@ -9,7 +9,6 @@
 #include "editors/resed/resed_state.h"
 #include "editors/resed/window_list.h"
 #include "library/Sarvint9.h"
-#include "library/resources/languages.h"
 #include "server/core/standin_recording.h"
 
 namespace qe::resed {
@@ -82,17 +81,6 @@ int window_delete(int line, int mode) {
   return 0;
 }
 
-int language_form_load() { return 0; }
-int labels_load() { return 0; }
-int resed_language_proc(Qe_event* event, intptr_t, void*, int32_t) {
-  qe_default_language_proc(event);
-  return -79;
-}
-int language_choose() { return note("language_choose"); }
-int language_label(int, std::u16string* out) {
-  if (out) out->clear();
-  return 0;
-}
 int format_replace_dialog() { return note("format_replace_dialog"); }
 
 void variable_list_refresh(hmi_project*, const char*) {}

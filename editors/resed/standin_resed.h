@@ -21,13 +21,6 @@ int window_new(int preselect);
 int window_rename(int line);
 int window_delete(int line, int mode);
 
-// Languages.
-int language_form_load();
-int labels_load();
-int resed_language_proc(Qe_event* event, intptr_t user, void* data, int32_t length);
-int language_choose();
-// The designer's label `id` in the current language: 0, or -1 without one.
-int language_label(int id, std::u16string* out);
 // The format replacement dialog: 1 when it changed the resource.
 int format_replace_dialog();
 
