@@ -88,11 +88,13 @@ void show_unit(const data_node& n) {
     int field;
     const char* key;
     const char* preset;
-  } kUnitFields[] = {{kUnit1, "unit1=\"", ""},
-                     {kUnit2, "unit2=\"", ""},
-                     {kOffsetBefore, "offset_before=\"", "0"},
-                     {kFactor, "factor=\"", "1.0"},
-                     {kOffsetAfter, "offset_after=\"", "0"}};
+  } kUnitFields[] = {{kUnit1, "unit1=", ""},
+                     {kUnit2, "unit2=", ""},
+                     {kOffsetBefore, "offset_before=", "0"},
+                     {kFactor, "factor=", "1.0"},
+                     {kOffsetAfter, "offset_after=", "0"}};
+  // The library takes the text between the two quotes after a key: the key
+  // itself ends before its quote.
   // The library's reader leaves room for 2,000 bytes.
   std::vector<char> value(2048, 0);
   for (const auto& f : kUnitFields) {
@@ -175,9 +177,9 @@ void kind_chosen(data_node* node) {
     case kKindGenerator:
       n.flags |= HMI_NODE_GENERATOR;
       n.type = HMI_KIND_GROUP;
-      for (int s : {kCounter, kRamp, kTriangle, kSawtooth, kSine, kSquare}) qe_set_switch(kVariableTree, s, s == kCounter);
-      qe_set_pos(kVariableTree, kGeneratorPages, 0);
-      set_variable_field(kCounterTiming, "10");
+      n.parameter = 0;
+      // The presets, a counter of 10 ms chosen: nothing of an earlier dialog.
+      generator_settings_show(node);
       break;
     default: n.type = HMI_INVALID_TYPE; break;
   }
@@ -330,9 +332,10 @@ int variable_dialog(hmi_project*, data_node* node, int target_kind, bool fresh, 
   CurrentRsc form(d.form_rsc);
   // The dialog edits only the own part of the name; the caller builds the path.
   const std::string own = own_part(node->name);
-  set_heap_text(&node->name, own.c_str(), true);
   KindList kinds;
+  // A generator finds its sub-variables by the full name.
   show_node(node, target_kind, kinds);
+  set_heap_text(&node->name, own.c_str(), true);
   set_active(kVariableTree, kKindList, fresh);
   variable_ok_update(node);
   const int window = qe_form_draw(kVariableTree);

@@ -92,9 +92,8 @@ class NodeCopy {
     if (nodes_) nodes_[0].type = HMI_INVALID_TYPE;
   }
   ~NodeCopy() {
-    if (!nodes_) return;
-    XML_FreeVariables(nodes_, kCopyRecords);
-    qe_free(nodes_);
+    // Frees the texts and the array.
+    if (nodes_) XML_FreeVariables(nodes_, kCopyRecords);
   }
   NodeCopy(const NodeCopy&) = delete;
   NodeCopy& operator=(const NodeCopy&) = delete;
