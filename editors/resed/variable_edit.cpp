@@ -220,21 +220,30 @@ int32_t insert_node(const Place& at, const InsertPoint& point, data_node* copy) 
   return where;
 }
 
+// The elements that follow an array head (a file may hold fewer than its
+// dimension says).
+int32_t elements_after(const hmi_model& entry, int32_t head) {
+  int32_t n = 0;
+  while (head + 1 + n < entry.node_count && (entry.nodes[head + 1 + n].flags & HMI_NODE_ELEMENT) &&
+         named_below(entry.nodes[head + 1 + n].name, entry.nodes[head].name))
+    ++n;
+  return n;
+}
+
 int32_t edit_node(hmi_project* m, const Place& at, data_node* copy) {
   hmi_model& entry = *at.entry;
   const int32_t head = at.index;
   const std::string old_name = entry.nodes[head].name ? entry.nodes[head].name : "";
   const std::string new_name = path_of(old_name.c_str()) + (copy[0].name ? copy[0].name : "");
   if (new_name != old_name) rename_keeping_classes(m, entry, old_name, new_name);
-  const int32_t old_dimension = entry.nodes[head].dimension;
   const bool array = is_array_with_elements(entry.nodes[head]);
-  if (array && copy[0].dimension != old_dimension &&
-      !resize_array(m, entry, head, old_dimension, copy[0].dimension))
-    return -1;
+  const int32_t present = array ? elements_after(entry, head) : 0;
+  if (array && copy[0].dimension != present && !resize_array(m, entry, head, present, copy[0].dimension)) return -1;
   data_node& n = entry.nodes[head];
   take_values(n, copy[0]);
   if (array) name_elements(entry, head, copy[1].type, true);
-  if (is_generator(&n)) generator_settings_store(&n);
+  // The sub-variables are looked up in the five records after the group.
+  if (is_generator(&n) && head + kGeneratorSubVariables < entry.node_count) generator_settings_store(&n);
   return head;
 }
 
