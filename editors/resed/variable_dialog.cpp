@@ -292,9 +292,9 @@ bool dialog_event(int e, data_node* node) {
     }
     case kName: set_heap_text(&node->name, variable_field(kName).c_str()); break;
     case kStringValue: set_heap_text(&node->text_value, variable_field(kStringValue).c_str()); break;
-    case kCounter: qe_set_pos(kVariableTree, kGeneratorPages, 0); break;
-    case kRamp: qe_set_pos(kVariableTree, kGeneratorPages, 1); break;
-    case kTriangle: case kSawtooth: case kSine: case kSquare: qe_set_pos(kVariableTree, kGeneratorPages, 2); break;
+    case kCounter: case kRamp: case kTriangle: case kSawtooth: case kSine: case kSquare:
+      qe_set_pos(kVariableTree, kGeneratorPages, e == kCounter ? 0 : e == kRamp ? 1 : 2);
+      break;
     default: return false;
   }
   return true;
