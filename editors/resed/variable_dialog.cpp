@@ -72,6 +72,11 @@ class KindList {
   int count_ = 0;
 };
 
+// The length of each element counts only for an array of strings.
+void show_element_length(const data_node* node) {
+  set_active(kVariableTree, kElementLength, is_array_with_elements(node[0]) && node[1].type == HMI_STRING);
+}
+
 void show_numbers(const data_node& n, int32_t type) {
   set_variable_field(kMinimum, value_as_text(type, n.min));
   set_variable_field(kMaximum, value_as_text(type, n.max));
@@ -144,6 +149,7 @@ void show_node(data_node* node, int target_kind, KindList& kinds) {
     }
   }
   if (is_generator(&n)) generator_settings_show(node);
+  show_element_length(node);
 }
 
 // A new kind chosen in list 363.
@@ -184,6 +190,7 @@ void kind_chosen(data_node* node) {
     default: n.type = HMI_INVALID_TYPE; break;
   }
   qe_set_switch(kVariableTree, kIsString, n.type == HMI_STRING ? 1 : 0);
+  show_element_length(node);
   qe_set_pos(kVariableTree, kPages, page_of_kind(kind));
 }
 
@@ -194,6 +201,8 @@ void type_chosen(data_node* node) {
   qe_set_switch(kVariableTree, kIsString, type == HMI_STRING ? 1 : 0);
   if (is_array_with_elements(n)) {
     node[1].type = type;
+    show_element_length(node);
+    if (type == HMI_STRING) show_string(n, kElementLength);
     return;
   }
   n.type = type;

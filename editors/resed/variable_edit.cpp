@@ -1,6 +1,7 @@
 // Placing what the variable dialog confirmed into the model: a new node with
 // its elements or sub-variables, or an edited node renamed with its
 // references and its array resized.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -190,8 +191,9 @@ InsertPoint insert_point(const Place& at) {
   const data_node& line = entry.nodes[at.index];
   if (is_container_node(line) && !is_generator(&line)) return {at.index + 1, std::string(line.name ? line.name : "") + "."};
   InsertPoint p;
-  p.where = owner_of(entry, at.index);
-  if (p.where > 0) {
+  // Never in front of the first node: it stands for the source.
+  p.where = std::max<int32_t>(owner_of(entry, at.index), 1);
+  {
     const int32_t previous = owner_of(entry, p.where - 1);
     const data_node& n = entry.nodes[previous];
     const bool parent = is_container_node(n) && !is_generator(&n) && previous == p.where - 1;

@@ -238,6 +238,21 @@ TEST_F(VariableDialog, ANewArrayOfTwoSint32ElementsInsideTheGroup) {
   EXPECT_TRUE(designer().rsc_modified);
 }
 
+TEST_F(VariableDialog, AnArrayOfStringsTakesItsElementLength) {
+  script({pick(vf::kKindList, 4),
+          probe("element length off for numbers", [] { return !qe::hmied::is_active(kVariableTree, vf::kElementLength); }),
+          pick(vf::kTypeList, 10),
+          probe("element length on for strings", [] { return qe::hmied::is_active(kVariableTree, vf::kElementLength); }),
+          type(vf::kName, "Labels", vf::kName), type(vf::kElementLength, "32"), press(-3)});
+  ASSERT_EQ(insert_at("Plant.Tank"), 1);
+  EXPECT_PROBES_HELD();
+  ASSERT_NE(node("Plant.Tank.Labels[1]"), nullptr);
+  EXPECT_EQ(node("Plant.Tank.Labels")->text_length, 32);
+  EXPECT_EQ(node("Plant.Tank.Labels[1]")->type, HMI_STRING);
+  EXPECT_EQ(node("Plant.Tank.Labels[1]")->text_length, 32);
+  EXPECT_NE(work_copy().find("name=\"Labels\" type=\"string\" dimension=\"2\""), std::string::npos) << work_copy();
+}
+
 TEST_F(VariableDialog, OkNeedsANameAndAKindCancelChangesNothing) {
   const std::vector<std::string> before = names();
   script({probe("OK off at first", [] { return !ok_active(); }),
