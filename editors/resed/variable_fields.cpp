@@ -145,6 +145,7 @@ bool value_from_text(const std::string& text, int32_t type, hmi_value* out) {
   const std::string t = trimmed(text);
   hmi_value v{};
   bool integral = true;
+  if (type < HMI_SINT8 || type > HMI_DOUBLE) return false;
   if (t.empty()) {
     *out = v;  // an emptied field stands for 0
     return true;

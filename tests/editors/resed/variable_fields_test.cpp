@@ -89,6 +89,7 @@ TEST(VariableFields, NumbersTypedIntoEachType) {
   EXPECT_FALSE(value_from_text("1e309", HMI_DOUBLE, &v));
   EXPECT_FALSE(value_from_text("inf", HMI_DOUBLE, &v));
   EXPECT_FALSE(value_from_text("1", HMI_STRING, &v));
+  EXPECT_FALSE(value_from_text("", HMI_STRING, &v)) << "no number type at all";
 }
 
 // Showing a value and confirming it unchanged keeps it.
