@@ -253,6 +253,23 @@ TEST_F(VariableDialog, AnArrayOfStringsTakesItsElementLength) {
   EXPECT_NE(work_copy().find("name=\"Labels\" type=\"string\" dimension=\"2\""), std::string::npos) << work_copy();
 }
 
+TEST_F(VariableDialog, ANewTextWithItsLengthAndValue) {
+  script({pick(vf::kKindList, 3),
+          probe("text page, length 128", [] {
+            return qe_get_pos(kVariableTree, vf::kPages) == vf::kPageString && variable_field(vf::kStringLength) == "128";
+          }),
+          type(vf::kName, "Batch", vf::kName), type(vf::kStringValue, "Lot 7", vf::kStringValue), press(-3)});
+  ASSERT_EQ(insert_at("Plant.Tank.Temp"), 1);
+  EXPECT_PROBES_HELD();
+  const data_node* text = node("Plant.Tank.Batch");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(line_of("Plant.Tank.Batch") + 1, line_of("Plant.Tank.Temp")) << "in front of the line's variable";
+  EXPECT_EQ(text->type, HMI_STRING);
+  EXPECT_EQ(text->text_length, 128);
+  EXPECT_STREQ(text->text_value, "Lot 7");
+  EXPECT_NE(work_copy().find("<value length=\"128\">Lot 7</value>"), std::string::npos) << work_copy();
+}
+
 TEST_F(VariableDialog, OkNeedsANameAndAKindCancelChangesNothing) {
   const std::vector<std::string> before = names();
   script({probe("OK off at first", [] { return !ok_active(); }),
