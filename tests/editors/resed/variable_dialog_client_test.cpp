@@ -23,6 +23,7 @@
 #include "library/events/events.h"
 #include "library/objects/choices.h"
 #include "library/objects/objects.h"
+#include "library/objects/texts.h"
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "library/text/text.h"
@@ -112,6 +113,12 @@ Step probe(const std::string& what, std::function<bool()> check) {
   return {0, [=] {
             if (!check()) g_failed.push_back(what);
           }};
+}
+
+std::u16string caption() {
+  qe_wchar text[1024] = {};
+  qe_get_captionW(kVariableTree, -1, text);
+  return reinterpret_cast<const char16_t*>(text);
 }
 
 bool ok_active() { return qe::hmied::is_active(kVariableTree, -3); }
@@ -213,7 +220,8 @@ class VariableDialog : public ::testing::Test {
   } while (0)
 
 TEST_F(VariableDialog, ANewArrayOfTwoSint32ElementsInsideTheGroup) {
-  script({pick(vf::kKindList, 4),
+  script({probe("insert caption", [] { return caption() == u"New variable"; }),
+          pick(vf::kKindList, 4),
           probe("dimension 2 shown", [] { return variable_field(vf::kDimension) == "2" && !hidden(vf::kDimension); }),
           probe("type list at sint32", [] { return qe_get_pos(kVariableTree, vf::kTypeList) == 4; }),
           probe("OK off without a name", [] { return !ok_active(); }),
@@ -407,7 +415,8 @@ TEST_F(VariableDialog, OnASourceLineOnlyAGroup) {
 }
 
 TEST_F(VariableDialog, ConfirmingKeepsRememberAndTheKindListIsFixed) {
-  script({probe("own name shown", [] { return variable_field(vf::kName) == "Pump"; }),
+  script({probe("edit caption", [] { return caption() == u"Edit variable"; }),
+          probe("own name shown", [] { return variable_field(vf::kName) == "Pump"; }),
           probe("kind fixed", [] { return !qe::hmied::is_active(kVariableTree, vf::kKindList); }),
           probe("uint8 shown", [] { return qe_get_pos(kVariableTree, vf::kTypeList) == 6; }),
           type(vf::kValue, "1"), press(-3)});
