@@ -37,7 +37,7 @@ int page_of_kind(int kind) {
   }
 }
 
-std::string own_part(const char* name) {
+std::string own_name_of(const char* name) {
   if (!name) return "";
   const char* dot = std::strrchr(name, '.');
   const char* colon = dot ? nullptr : std::strchr(name, ':');
@@ -113,7 +113,7 @@ void show_unit(const data_node& n) {
 void show_node(data_node* node, int target_kind, KindList& kinds) {
   data_node& n = *node;
   data_node& element = node[1];
-  set_variable_field(kName, own_part(n.name));
+  set_variable_field(kName, own_name_of(n.name));
   set_variable_field(kDescription, n.description ? n.description : "");
   show_dimension(false);
   hmied::hmi_copy_help_text(kVariableTree, kTemplates, 0);
@@ -339,8 +339,8 @@ int variable_dialog(hmi_project*, data_node* node, int target_kind, bool fresh, 
   if (!node) return 0;
   Designer& d = designer();
   CurrentRsc form(d.form_rsc);
-  // The dialog edits only the own part of the name; the caller builds the path.
-  const std::string own = own_part(node->name);
+  // The dialog edits only the own name; the caller builds the path.
+  const std::string own = own_name_of(node->name);
   KindList kinds;
   // A generator finds its sub-variables by the full name.
   show_node(node, target_kind, kinds);
