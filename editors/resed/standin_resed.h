@@ -26,7 +26,6 @@ int format_replace_dialog();
 
 // The HMI model of a resource.
 void variable_list_refresh(hmi_project* model, const char* name);
-int variable_edit(hmi_project* model, int position, int mode);
 int variable_delete(hmi_project* model, int position, int mode);
 int variable_move(hmi_project* model, int from, int to);
 int variable_file_add(hmi_project* model, const char* file);
@@ -35,7 +34,6 @@ int variable_file_save_as(hmi_project* model);
 // The variable of list line `line`, or null.
 data_node* variable_at(hmi_project* model, int line);
 bool is_dimensioned_array(const data_node* node);
-bool is_generator(const data_node* node);
 
 // C skeletons and language variants.
 int skeleton_generate();
