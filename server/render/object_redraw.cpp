@@ -190,8 +190,12 @@ int32_t draw_found_object(obj_rec* obj) {
     if (buffered && !test_state_flag(kFlagBufferedDirect)) {
       update_transparent_window(&r, &window_stack()[size_t(index)], 1);
     } else if (object_is_transparent(obj)) {
-      // What lies behind comes back first; that draws the object too.
+      // What lies behind comes back first; that draws the object too. The
+      // regeneration draws the area whole, as an exposure would: during an
+      // area refresh a register leaves out its page objects, and with them a
+      // transparent object on its page.
       const KeepValue<obj_rec*> redrawn(redrawn_object(), obj);
+      const KeepValue<int32_t> whole(redraw_state().window_refresh_active, 0);
       (void)regenerate_window(index, r.x, r.y, r.w, r.h);
     } else {
       draw_in_rect(obj, head, index, r);
