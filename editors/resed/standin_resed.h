@@ -15,12 +15,6 @@ namespace qe::resed {
 // qe::standin_recording() is on.
 std::vector<std::string>& standin_calls();
 
-// Window operations on a list line.
-int window_edit(int line);
-int window_new(int preselect);
-int window_rename(int line);
-int window_delete(int line, int mode);
-
 // Languages.
 int language_form_load();
 int labels_load();
