@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editors/resed/editor_tasks.h"
+#include "editors/resed/format_dialog.h"
 #include "editors/resed/resed_dialogs.h"
 #include "editors/resed/resed_files.h"
 #include "editors/resed/resed_panel.h"

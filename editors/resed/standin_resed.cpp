@@ -38,7 +38,6 @@ int language_label(int, std::u16string* out) {
   if (out) out->clear();
   return 0;
 }
-int format_replace_dialog() { return note("format_replace_dialog"); }
 
 void variable_list_refresh(hmi_project*, const char*) {}
 int variable_edit(hmi_project*, int position, int mode) {

@@ -22,8 +22,6 @@ int resed_language_proc(Qe_event* event, intptr_t user, void* data, int32_t leng
 int language_choose();
 // The designer's label `id` in the current language: 0, or -1 without one.
 int language_label(int id, std::u16string* out);
-// The format replacement dialog: 1 when it changed the resource.
-int format_replace_dialog();
 
 // The HMI model of a resource.
 void variable_list_refresh(hmi_project* model, const char* name);
