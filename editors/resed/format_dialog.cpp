@@ -7,12 +7,25 @@
 #include "editors/resed/resed_state.h"
 #include "editors/resed/tree_codes.h"
 #include "editors/resed/window_ops.h"
+#include "form_headers/QeResEd.h"
 #include "library/Sarvint9.h"
 #include "library/objects/choices.h"
 #include "library/objects/color_select.h"
 #include "library/objects/lists.h"
 
 namespace qe::resed {
+
+// The numbers are the contract with the designer's form.
+static_assert(FORMAT_DIALOG == kFormatTree && FORMAT_PAGES == kFormatPages && FORMAT_WINDOWS == kWindowTicks);
+static_assert(TYPE_TEXT == kFirstTypeSwitch && TYPE_SPIN == kFirstTypeSwitch + kTypeSwitchCount - 1);
+static_assert(SEARCH_COLOUR == kSearchColour && SEARCH_FONT_COLOUR == kSearchFontColour && SEARCH_FONT == kSearchFont &&
+              SEARCH_HEIGHT == kSearchHeight && SEARCH_STYLE == kSearchStyle);
+static_assert(REPLACE_COLOUR == kReplaceColour && REPLACE_FONT_COLOUR == kReplaceFontColour &&
+              REPLACE_FONT == kReplaceFont && REPLACE_HEIGHT == kReplaceHeight && REPLACE_STYLE == kReplaceStyle);
+static_assert(TICK_ALL == kTickAll && TICK_NONE == kTickNone && FORMAT_CLOSE == kFormatClose &&
+              FORMAT_HITS == kHitList && SEARCH_BUTTON == kSearchButton && REPLACE_BUTTON == kReplaceButton);
+static_assert(TXT_FORMAT_ANY == 20 && TXT_FORMAT_DEFAULT == 21 && TXT_FORMAT_KEEP == 22 && TXT_FORMAT_NONE == 41);
+
 namespace {
 
 constexpr int kClose = -8, kMarksChanged = -58;
@@ -20,7 +33,7 @@ constexpr int kWindowRecord = 13;
 constexpr uint32_t kInactive = 0x100;
 constexpr int kHeaderControl = 250;
 // Texts of the form's pool shown for colour values: any, default, keep, none.
-constexpr int kAnyText = 20, kKeepText = 22;
+constexpr int kAnyText = TXT_FORMAT_ANY, kKeepText = TXT_FORMAT_KEEP;
 
 std::vector<std::string> name_list(bool trees) {
   CurrentRsc edited(designer().edited_rsc);

@@ -10,6 +10,7 @@
 #include "editors/resed/tree_codes.h"
 #include "editors/resed/window_list.h"
 #include "editors/shared/pools/pool_dialog.h"
+#include "form_headers/QeResEd.h"
 #include "library/Sarvint9.h"
 #include "library/objects/choices.h"
 #include "library/objects/lists.h"
@@ -17,6 +18,15 @@
 #include "library/transport/api_area.h"
 
 namespace qe::resed {
+
+// The numbers are the contract with the designer's form.
+static_assert(NEW_WINDOW_DIALOG == kNewWindowTree && NEW_NAME == kNewWindowName);
+static_assert(NEW_KIND_WINDOW == kNewWindowSwitch && NEW_KIND_DIALOG == kNewDialogSwitch);
+static_assert(NEW_KIND_4 == kNewKind4Switch && NEW_KIND_PANEL == kNewPanelSwitch);
+static_assert(RENAME_DIALOG == kRenameTree && OLD_NAME == kRenameOld && RENAME_NAME == kRenameNew);
+static_assert(NAME_REFUSED == kNameRefusedDialog && CONFIRM_DELETE == kConfirmDeleteDialog &&
+              NAME_IN_USE == kNewNameTakenDialog);
+
 namespace {
 
 constexpr int kOk = -3, kCancel = -2, kClose = -8, kYes = -5;

@@ -178,6 +178,28 @@ TEST_F(FormatDialogTest, ColourFieldsShowTheirValue) {
   EXPECT_EQ(std::u16string(text).substr(0, kControlUnits), std::u16string(control, kControlUnits));
 }
 
+TEST_F(FormatDialogTest, FontSelectorsOfferAnyOrKeepThenTheFamilies) {
+  ASSERT_FALSE(d_.families.empty());
+  struct Case {
+    int search_position, replace_position;
+    int32_t search_font, replace_font;
+  } cases[] = {{0, 0, kFormatAny, kFormatAny}, {1, 1, d_.families[0].id, d_.families[0].id}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.search_position);
+    qe_set_pos(kFormatTree, kSearchFont, c.search_position);
+    qe_set_pos(kFormatTree, kReplaceFont, c.replace_position);
+    type_switches types{};
+    d_.read_criteria(&types);
+    EXPECT_EQ(d_.search.font, c.search_font);
+    EXPECT_EQ(d_.replace.font, c.replace_font);
+  }
+  // Heights and styles start at any and keep.
+  EXPECT_EQ(d_.search.height, kFormatAny);
+  EXPECT_EQ(d_.search.style, kStyleAny);
+  EXPECT_EQ(d_.replace.height, kFormatAny);
+  EXPECT_EQ(d_.replace.style, kFormatAny);
+}
+
 TEST_F(FormatDialogTest, ButtonsFollowThePage) {
   struct Case {
     int page;
