@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "editors/resed/languages.h"
 #include "editors/resed/resed_state.h"
-#include "editors/resed/standin_labels.h"
 #include "editors/resed/tree_codes.h"
 #include "editors/resed/window_list.h"
 #include "library/Sarvint9.h"

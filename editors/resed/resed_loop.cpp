@@ -6,6 +6,7 @@
 
 #include "editors/resed/editor_tasks.h"
 #include "editors/resed/format_dialog.h"
+#include "editors/resed/languages.h"
 #include "editors/resed/resed_dialogs.h"
 #include "editors/resed/resed_files.h"
 #include "editors/resed/resed_panel.h"
@@ -103,8 +104,8 @@ std::u16string line_name(int line) {
 bool is_pool_line(int line) {
   const std::u16string name = line_name(line);
   for (int id = kLabelsFirstPool; id <= kLabelsLastPool && !name.empty(); ++id) {
-    std::u16string label;
-    if (language_label(id, &label) == 0 && !label.empty() && label == name) return true;
+    const std::u16string label = label_text(id);
+    if (!label.empty() && label == name) return true;
   }
   return false;
 }

@@ -4,11 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "editors/resed/generators.h"
 #include "editors/resed/hmi_model.h"
+#include "editors/resed/languages.h"
 #include "editors/resed/resed_state.h"
 #include "editors/resed/resed_utils.h"
-#include "editors/resed/standin_labels.h"
 #include "editors/resed/standin_resed.h"
+#include "editors/resed/variable_dialog.h"
 #include "editors/shared/hmi/hmi_editor.h"
 #include "library/Sarvint9.h"
 #include "library/objects/popups.h"

@@ -10,6 +10,7 @@
 #include "editors/resed/resed_recent.h"
 #include "editors/resed/resed_settings.h"
 #include "editors/resed/hmi_model.h"
+#include "editors/resed/languages.h"
 #include "editors/resed/resed_state.h"
 #include "editors/resed/resed_loop.h"
 #include "editors/resed/standin_resed.h"
@@ -345,7 +346,7 @@ int resed_main(int argc, char** argv) {
   prepare_window_list();
   qe_set_task_icon(2, -1, -3, 37);
   place_from_options(op);
-  qe_define_callback(1, -1, -1, -79, resed_language_proc, 0, nullptr, 0);
+  language_change_follow();
   // Every task's -57, whatever resource is current: tree 255 keeps the
   // resource open too.
   qe_define_callback(1, -1, 255, -57, resed_task_event_proc, 0, nullptr, 0);

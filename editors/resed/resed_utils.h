@@ -19,8 +19,11 @@ struct WindowEntry {
   bool editor_open = false;  // a window editor has the window
   bool expanded = false;     // its object lines are shown
 };
-// An entry of the language list by its readable name.
+// An entry of the language list: id, code (zero-filled, at most 7
+// characters) and readable name.
 struct LanguageEntry {
+  int32_t id = -1;
+  char code[8] = {};
   std::u16string readable;
 };
 

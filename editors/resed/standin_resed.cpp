@@ -1,6 +1,6 @@
 // Stand-ins: the least the start-up, the file commands and the main loop need
-// until window operations, languages, encodings, the HMI model, skeletons and
-// language variants are built.
+// until the HMI model's variable lists and files, skeletons and language
+// variants are built.
 #include "editors/resed/standin_resed.h"
 
 #include <cstring>
@@ -9,7 +9,6 @@
 #include "editors/resed/resed_state.h"
 #include "editors/resed/window_list.h"
 #include "library/Sarvint9.h"
-#include "library/resources/languages.h"
 #include "server/core/standin_recording.h"
 
 namespace qe::resed {
@@ -27,22 +26,7 @@ std::vector<std::string>& standin_calls() {
   return calls;
 }
 
-int language_form_load() { return 0; }
-int labels_load() { return 0; }
-int resed_language_proc(Qe_event* event, intptr_t, void*, int32_t) {
-  qe_default_language_proc(event);
-  return -79;
-}
-int language_choose() { return note("language_choose"); }
-int language_label(int, std::u16string* out) {
-  if (out) out->clear();
-  return 0;
-}
-
 void variable_list_refresh(hmi_project*, const char*) {}
-int variable_edit(hmi_project*, int position, int mode) {
-  return note("variable_edit " + std::to_string(position) + " " + std::to_string(mode));
-}
 int variable_delete(hmi_project*, int position, int mode) {
   return note("variable_delete " + std::to_string(position) + " " + std::to_string(mode));
 }
@@ -54,7 +38,6 @@ int variable_file_add_menu(hmi_project*) { return note("variable_file_add_menu")
 int variable_file_save_as(hmi_project*) { return note("variable_file_save_as"); }
 data_node* variable_at(hmi_project*, int) { return nullptr; }
 bool is_dimensioned_array(const data_node*) { return false; }
-bool is_generator(const data_node*) { return false; }
 
 int skeleton_generate() { return note("skeleton_generate"); }
 int task_icon_choose(std::string*, std::string*, int*, int*) { return note("task_icon_choose", -1); }

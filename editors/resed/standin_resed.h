@@ -1,7 +1,6 @@
-// Stand-ins for the designer's modules built later: window operations,
-// languages and text-file encodings, the HMI model, C skeletons and language
-// variants. Each does the least the start-up, the file commands and the main
-// loop need.
+// Stand-ins for the designer's modules built later: the HMI model's variable
+// lists and files, C skeletons and language variants. Each does the least the
+// start-up, the file commands and the main loop need.
 #pragma once
 #include <string>
 #include <vector>
@@ -11,21 +10,12 @@
 
 namespace qe::resed {
 
-// The stand-ins' calls with their arguments ("window_edit 3"), noted while
+// The stand-ins' calls with their arguments ("variable_move 1 2"), noted while
 // qe::standin_recording() is on.
 std::vector<std::string>& standin_calls();
 
-// Languages.
-int language_form_load();
-int labels_load();
-int resed_language_proc(Qe_event* event, intptr_t user, void* data, int32_t length);
-int language_choose();
-// The designer's label `id` in the current language: 0, or -1 without one.
-int language_label(int id, std::u16string* out);
-
 // The HMI model of a resource.
 void variable_list_refresh(hmi_project* model, const char* name);
-int variable_edit(hmi_project* model, int position, int mode);
 int variable_delete(hmi_project* model, int position, int mode);
 int variable_move(hmi_project* model, int from, int to);
 int variable_file_add(hmi_project* model, const char* file);
@@ -34,7 +24,6 @@ int variable_file_save_as(hmi_project* model);
 // The variable of list line `line`, or null.
 data_node* variable_at(hmi_project* model, int line);
 bool is_dimensioned_array(const data_node* node);
-bool is_generator(const data_node* node);
 
 // C skeletons and language variants.
 int skeleton_generate();

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "editors/resed/languages.h"
 #include "editors/resed/resed_state.h"
 #include "library/Sarvint9.h"
 
@@ -201,17 +202,6 @@ int reencode(const std::string& name, const std::u16string& text, const std::str
   return replace_file(name, out) ? 1 : -1;
 }
 
-// The QeLanguage resource of the installation, loaded on first use; -1 when missing.
-int language_resource() {
-  static int rsc = -2;
-  if (rsc == -2) {
-    const std::string& dir = designer().install_dir;
-    rsc = dir.empty() ? -1 : qe_rs_loadA((dir + "/RSC/QeLanguage").c_str());
-    if (rsc < 0) rsc = -1;
-  }
-  return rsc;
-}
-
 void localise_descriptions(int rsc) {
   CurrentRsc current(rsc);
   for (encoding_entry& e : g_table) {
@@ -254,7 +244,7 @@ int text_file_reencode(const std::string& path, const std::string& ending, const
 }
 
 encoding_list encoding_list_build(const std::string& name) {
-  const int rsc = language_resource();
+  const int rsc = language_form_load();
   if (rsc >= 0) localise_descriptions(rsc);
   std::stable_sort(g_table + 3, g_table + kEncodingCount, [](const encoding_entry& a, const encoding_entry& b) {
     return std::u16string_view(a.description) < std::u16string_view(b.description);

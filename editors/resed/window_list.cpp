@@ -5,10 +5,10 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "editors/resed/languages.h"
 #include "editors/resed/object_lines.h"
 #include "editors/resed/resed_state.h"
 #include "editors/resed/resed_utils.h"
-#include "editors/resed/standin_labels.h"
 #include "editors/resed/standin_resed.h"
 #include "editors/resed/tree_codes.h"
 #include "editors/shared/pools/pool_files.h"
@@ -176,7 +176,7 @@ void info_section(std::vector<std::u16string>& out, long windows) {
   const long format = info[13];
   const char16_t* version = format_version_text(format);
   std::u16string language;
-  if (language_label(info[14], &language) == 0 || language.empty()) language = label_text(kNoLanguageLabel);
+  if (!language_label(info[14], &language)) language = label_text(kNoLanguageLabel);
   const long sum = long(info[0]) + info[17] + info[18] + info[19] + info[23] + info[24];
   const auto item = [](int label) { return u" " + label_text(label) + u": "; };
   out.push_back(tree_header_line(label_text(kInfoLabel), -1, 1, kInfoIcon));

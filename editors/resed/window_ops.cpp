@@ -6,7 +6,7 @@
 #include "editors/resed/editor_tasks.h"
 #include "editors/resed/resed_loop.h"
 #include "editors/resed/resed_state.h"
-#include "editors/resed/standin_labels.h"
+#include "editors/resed/languages.h"
 #include "editors/resed/tree_codes.h"
 #include "editors/resed/window_list.h"
 #include "editors/shared/pools/pool_dialog.h"

@@ -394,7 +394,8 @@ void xml_write_variable(const data_node* n, const data_node* end) {
   int depth = xml_name_depth(n->name, &last);
   std::string indent = wr.flat ? tabs(3) : tabs(depth);
   const char* written = wr.flat ? str(n->name) : str(n->name) + last;
-  bool array = n->type == HMI_KIND_ARRAY && n->dimension >= 2;
+  // An array cut down to one element still writes its element type.
+  bool array = n->type == HMI_KIND_ARRAY && n->dimension >= 1;
   int32_t type = array ? (n + 1 < end ? n[1].type : HMI_INVALID_TYPE) : n->type;
   std::string line = indent + format("<variable name=\"%s\" type=\"%s\"", written, type_word(type));
   uint32_t klass = n->flags & HMI_CLASS_MASK;

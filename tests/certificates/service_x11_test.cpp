@@ -11,9 +11,6 @@
 
 #include "tests/support/poll.h"
 #include "tests/support/xvfb.h"
-// Last: its macros (None, Bool, Status) would clash with the test framework's names.
-#include <X11/Xlib.h>
-
 extern char** environ;
 
 namespace {
@@ -71,19 +68,6 @@ unsigned long window_named(const std::string& display, const std::string& patter
   return id;
 }
 
-void send_close(const std::string& display, unsigned long window) {
-  Display* d = XOpenDisplay(display.c_str());
-  ASSERT_NE(d, nullptr);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = window;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  XSendEvent(d, window, False, NoEventMask, &e);
-  XCloseDisplay(d);
-}
-
 class ServiceProgram : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -122,7 +106,7 @@ TEST_F(ServiceProgram, CloseMessageEndsIt) {
   ASSERT_TRUE(program.running());
   const unsigned long window = window_named(xvfb_.display(), "^Tandrel Cert - ");
   ASSERT_NE(window, 0u);
-  send_close(xvfb_.display(), window);
+  ASSERT_TRUE(qe::test::send_wm_close(xvfb_.display(), window));
   EXPECT_EQ(program.wait_end(), 0);
 }
 

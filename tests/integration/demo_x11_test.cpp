@@ -44,20 +44,6 @@ long server_pid(const std::string& out) {
   return std::stol(m[1]);
 }
 
-// What a window manager sends when the user closes a window.
-void send_close(const std::string& display, unsigned long window) {
-  Display* d = XOpenDisplay(display.c_str());
-  ASSERT_NE(d, nullptr);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = window;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  XSendEvent(d, window, False, NoEventMask, &e);
-  XCloseDisplay(d);
-}
-
 // What a rectangle of the screen shows, through the X server.
 struct Shot {
   int width = 0, height = 0;
@@ -235,7 +221,7 @@ TEST_F(DemoOnX11, TheWindowAppearsReactsToClicksAndTypingAndClosingItEndsProgram
   EXPECT_LT(typed.width, ink_of(field_before).width);
   unsetenv("DISPLAY");
 
-  send_close(xvfb_.display(), std::stoul(m[1], nullptr, 16));
+  ASSERT_TRUE(qe::test::send_wm_close(xvfb_.display(), std::stoul(m[1], nullptr, 16)));
   EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(demo, 10000)), 0) << qe::test::slurp(log);
   out = qe::test::slurp(log);
   EXPECT_NE(out.find("qe_demo: window closed (event -8)"), std::string::npos) << out;

@@ -18,9 +18,6 @@
 #include "tests/server/server_support.h"
 #include "tests/support/xvfb.h"
 #include "tools/demo/demo_panel.h"
-// Last: its macros (None, Bool, Status) would clash with the test framework's names.
-#include <X11/Xlib.h>
-
 namespace qe::link::test {
 namespace {
 
@@ -42,20 +39,6 @@ QE_CHILD(station_copy) {
                              argv[0]);
   qe_deinit_appl();
   return r == 0 ? 0 : 3;
-}
-
-// What a window manager sends when the user closes a window.
-void send_close(const std::string& display, unsigned long window) {
-  Display* d = XOpenDisplay(display.c_str());
-  ASSERT_NE(d, nullptr);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = window;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  XSendEvent(d, window, False, NoEventMask, &e);
-  XCloseDisplay(d);
 }
 
 class DemoOverStation : public QeLinkCProgram {
@@ -179,7 +162,7 @@ TEST_F(DemoOverStation, ThePanelAppearsAsOnItsOwnDisplayAndTheStationsInputReach
   // Closed at B, the panel ends qe_demo.
   unsigned long window = 0;
   ASSERT_TRUE(eventually([&] { return (window = panel_window()) != 0; }));
-  send_close(xvfb_.display(), window);
+  ASSERT_TRUE(qe::test::send_wm_close(xvfb_.display(), window));
   EXPECT_TRUE(said(log(), "qe_demo: window closed (event -8)")) << slurp(log());
   EXPECT_TRUE(eventually([&] { return panel_window() == 0; }));
   for (pid_t* p : {&links_, &linkc_}) {
@@ -197,7 +180,7 @@ TEST_F(DemoOverStation, ThePanelAppearsAsOnItsOwnDisplayAndTheStationsInputReach
   EXPECT_TRUE(eventually([&] { return (direct = copy(whole)) == linked; }))
       << "the panel over the link and on B differ (" << linked.size() << " and " << direct.size() << " bytes)";
   ASSERT_TRUE(eventually([&] { return (window = panel_window()) != 0; }));
-  send_close(xvfb_.display(), window);
+  ASSERT_TRUE(qe::test::send_wm_close(xvfb_.display(), window));
   EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(direct_, kSafetyMs)), 0) << slurp(direct_log);
   direct_ = -1;
 }

@@ -150,18 +150,7 @@ TEST_F(DisplayX11, DeleteWindowMessageGivesOneCloseRequest) {
   EventLoop loop(*display_);
   RecordingSink sink(display_.get());
   loop.wait(100, sink);  // the first Paint
-  ::Display* x = XOpenDisplay(xvfb_->display().c_str());
-  ASSERT_TRUE(x);
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = w;
-  ev.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(x, w, False, NoEventMask, &ev);
-  XSync(x, False);
-  XCloseDisplay(x);
+  ASSERT_TRUE(qe::test::send_wm_close(xvfb_->display(), w));
   ASSERT_TRUE(test::wait_for(loop, sink, EventType::CloseRequest));
   loop.wait(100, sink);
   EXPECT_EQ(sink.count(EventType::CloseRequest), 1);

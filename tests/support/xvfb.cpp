@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Last: its macros (None, Bool, Status) would clash with other headers' names.
+#include <X11/Xlib.h>
+
 extern char** environ;
 
 namespace qe::test {
@@ -75,6 +78,22 @@ std::string run_output(const std::vector<std::string>& argv) {
   close(fds[0]);
   if (pid > 0) waitpid(pid, nullptr, 0);
   return out;
+}
+
+bool send_wm_close(const std::string& display, unsigned long window) {
+  ::Display* x = XOpenDisplay(display.c_str());
+  if (!x) return false;
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = window;
+  ev.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, window, False, NoEventMask, &ev);
+  XSync(x, False);
+  XCloseDisplay(x);
+  return true;
 }
 
 }  // namespace qe::test

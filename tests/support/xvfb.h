@@ -30,4 +30,8 @@ class Xvfb {
 // Runs a program (looked up in PATH, no shell) and returns its standard output.
 std::string run_output(const std::vector<std::string>& argv);
 
+// What a window manager sends when the user closes `window` on `display`:
+// WM_PROTOCOLS with WM_DELETE_WINDOW. False when the display cannot be opened.
+bool send_wm_close(const std::string& display, unsigned long window);
+
 }  // namespace qe::test

@@ -21,9 +21,6 @@
 #include "tests/support/xvfb.h"
 // After the object model: its enumerators share names with these macros.
 #include "library/events/events.h"
-// Last: the other X client of the close test.
-#include <X11/Xlib.h>
-
 namespace qe {
 namespace {
 
@@ -334,22 +331,6 @@ TEST_P(WindowBehaviourX11, AClassIconReachesTheManager) {
   EXPECT_FALSE(icon_picture(icon));
 }
 
-// Another client asks the window to close, as a window manager does.
-void send_delete_window(const std::string& display, WindowId w) {
-  ::Display* x = XOpenDisplay(display.c_str());
-  ASSERT_TRUE(x);
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = w;
-  ev.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(x, w, False, NoEventMask, &ev);
-  XSync(x, False);
-  XCloseDisplay(x);
-}
-
 TEST_P(WindowBehaviourX11, TheManagersCloseMessageGivesTheTaskOneClose) {
   CountingSink sink;
   const WindowId w = form(Rect::from_xywh(100, 100, 200, 150));
@@ -357,7 +338,7 @@ TEST_P(WindowBehaviourX11, TheManagersCloseMessageGivesTheTaskOneClose) {
   settle(sink);
   task_module* m = server_area().module(kTask);
   const int32_t before = m->events.count;
-  send_delete_window(xvfb_->display(), w);
+  ASSERT_TRUE(qe::test::send_wm_close(xvfb_->display(), w));
   settle(sink);
   ASSERT_EQ(m->events.count, before + 1);
   const auto* fifo = reinterpret_cast<const unsigned char*>(&m->events.fifo) + QE_FIFO_HEADER_SIZE;

@@ -6,8 +6,6 @@
 #include <signal.h>
 #include <stdlib.h>
 
-#include <X11/Xlib.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,22 +24,6 @@ using namespace qe::test;
 namespace {
 
 const std::string kProgram = QE_BINARY_DIR "/bin/QeEvents";
-
-// The close message a window manager sends for its close box.
-void send_delete_window(const std::string& display, unsigned long window) {
-  ::Display* x = XOpenDisplay(display.c_str());
-  ASSERT_TRUE(x);
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = window;
-  ev.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
-  ev.xclient.data.l[1] = CurrentTime;
-  XSendEvent(x, window, False, NoEventMask, &ev);
-  XSync(x, False);
-  XCloseDisplay(x);
-}
 
 class EventsOnX : public ::testing::Test {
  protected:
@@ -122,7 +104,7 @@ TEST_F(EventsOnX, SecondStartRaisesTheFirstAndTheCloseEndsIt) {
   EXPECT_EQ(second.exit_code, 0) << second.output;
   EXPECT_EQ(top_task(), task);
 
-  send_delete_window(xvfb_->display(), window);
+  ASSERT_TRUE(qe::test::send_wm_close(xvfb_->display(), window));
   const int status = wait_child(monitor_, 30000);
   monitor_ = -1;
   EXPECT_EQ(exit_code(status), 0) << slurp(dir_.file("monitor.txt"));
