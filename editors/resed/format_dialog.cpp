@@ -90,9 +90,8 @@ void restore_marks(int tree, int list, const std::vector<uint8_t>& marks, size_t
 }
 
 // Ticks and marks every line of a list that carries a tick, or none. The
-// ticks are set here, not read back: the server may drop a list's marks
-// when its page changes. Line by line: the server's answer to a whole mark
-// array can lose it when a mark moves the list's focus.
+// ticks are set here, not read back from the marks: replacing a line drops
+// the list's marks, which are set again after the new ticks.
 void mark_all(int tree, int list, std::vector<std::u16string>& lines, bool hit_list, bool on) {
   for (size_t i = 0; i < lines.size(); ++i) {
     const int at = tick_at(lines[i], hit_list);
