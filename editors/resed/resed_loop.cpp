@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editors/resed/editor_tasks.h"
+#include "editors/resed/format_dialog.h"
 #include "editors/resed/languages.h"
 #include "editors/resed/resed_dialogs.h"
 #include "editors/resed/resed_files.h"
@@ -13,6 +14,7 @@
 #include "editors/resed/resed_state.h"
 #include "editors/resed/standin_resed.h"
 #include "editors/resed/window_list.h"
+#include "editors/resed/window_ops.h"
 #include "editors/shared/hmi/hmi_editor.h"
 #include "editors/shared/pools/pool_dialog.h"
 #include "editors/shared/pools/pool_files.h"
@@ -30,7 +32,6 @@ constexpr int kSpace = 32, kDeleteKey = 127;
 constexpr int kTaskName = 368, kVariableList = 397;
 constexpr int kCopyRequestBelow = -1000;
 constexpr int kLabelsFirstPool = 5, kLabelsLastPool = 9;
-constexpr int kDeleteWindow = 30001;
 constexpr uint32_t kContextFlag = 0x1000;
 constexpr int kDesignerIcon = 37;
 
@@ -365,7 +366,9 @@ void language_variants() {
   d.rsc_modified = false;
 }
 
-void pools_all() {
+void pools_all() { pool_editor(0); }
+
+void pool_editor(int page) {
   Designer& d = designer();
   if (d.edited_rsc < 0) return;
   pools::PoolContext& pc = pools::pool_context();
@@ -378,7 +381,7 @@ void pools_all() {
   static bool changed;
   changed = false;
   pc.changed = [] { changed = true; };
-  const int answer = pools::pool_dialog(-1, 0, -1, 0, nullptr);
+  const int answer = pools::pool_dialog(-1, 0, -1, page, nullptr);
   pc.changed = nullptr;
   if (!changed && answer != 1) return;
   editor_broadcast(kPoolsChanged, -1, -1);

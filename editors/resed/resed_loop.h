@@ -51,5 +51,7 @@ void window_copy_request(int code);
 void language_variants();
 // The pools of the edited resource in the pool dialog (objects 8, 179).
 void pools_all();
+// The same dialog opened on one page of the pool editor.
+void pool_editor(int page);
 
 }  // namespace qe::resed

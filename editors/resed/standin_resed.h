@@ -1,7 +1,6 @@
-// Stand-ins for the designer's modules built later: window operations,
-// languages and text-file encodings, the HMI model, C skeletons and language
-// variants. Each does the least the start-up, the file commands and the main
-// loop need.
+// Stand-ins for the designer's modules built later: the HMI model's variable
+// lists and files, C skeletons and language variants. Each does the least the
+// start-up, the file commands and the main loop need.
 #pragma once
 #include <string>
 #include <vector>
@@ -11,18 +10,9 @@
 
 namespace qe::resed {
 
-// The stand-ins' calls with their arguments ("window_edit 3"), noted while
+// The stand-ins' calls with their arguments ("variable_move 1 2"), noted while
 // qe::standin_recording() is on.
 std::vector<std::string>& standin_calls();
-
-// Window operations on a list line.
-int window_edit(int line);
-int window_new(int preselect);
-int window_rename(int line);
-int window_delete(int line, int mode);
-
-// The format replacement dialog: 1 when it changed the resource.
-int format_replace_dialog();
 
 // The HMI model of a resource.
 void variable_list_refresh(hmi_project* model, const char* name);

@@ -1,9 +1,6 @@
 // The designer's side of the window-editor protocol and its main-window
 // commands, linked into a test client named "QeResEd" of a real server on the
-// memory display. A "QeTreeEd" first on PATH records its argument vector and
-// the events it gets and answers 30002 as the test asks; "QeManual" and
-// "VoRovudiz" record theirs; a second process answers the designer's
-// message boxes and notes which it saw.
+// memory display (the fixture and the recording programs: designer_tasks.h).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -29,98 +26,13 @@
 #include "library/objects/object_desc.h"
 #include "library/objects/windows.h"
 #include "library/transport/api_area.h"
+#include "tests/editors/resed/designer_tasks.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/poll.h"
 
-using namespace qe::resed;
-using namespace std::chrono_literals;
-
 namespace {
-
-const std::string kFixture = QE_BINARY_DIR "/RSC/tests/ProtocolApp";
-constexpr int kMainWindowTree = 3;
-
-std::string out_dir() { return std::getenv("QE_TEST_RESED_DIR"); }
-
-void append(const std::string& file, const std::string& line) {
-  std::ofstream out(out_dir() + "/" + file, std::ios::app);
-  out << line << "\n";
-}
-
-std::string value_of(int argc, char** argv, const std::string& key) {
-  for (int i = 1; i < argc; ++i)
-    if (std::string(argv[i]).rfind(key, 0) == 0) return argv[i] + key.size();
-  return "";
-}
-
-// The window editor: its arguments, then every event it gets, into files
-// named by its tree; 30002 is answered with QE_TEST_ANSWER + tree.
-QE_CHILD(fake_treeed) {
-  const std::string tree = value_of(argc, argv, "-b=");
-  std::string args;
-  for (int i = 1; i < argc; ++i) args += (i > 1 ? " " : "") + std::string(argv[i]);
-  append("treeed." + tree + ".args", args);
-  if (qe::test::connect_as("QeTreeEd") < 1) return 2;
-  const int designer = std::atoi(value_of(argc, argv, "-p=").c_str());
-  const char* answer = std::getenv("QE_TEST_ANSWER");
-  for (;;) {
-    const int e = qe_event();
-    Qe_event ev{};
-    qe_get_event_info(&ev);
-    append("treeed." + tree + ".events", std::to_string(e) + " " + std::to_string(ev.object));
-    if (e == kEditorHandBack) {
-      qe_send_task_event(designer, std::atoi(answer ? answer : "20000") + std::atoi(tree.c_str()));
-      break;
-    }
-    if (e == -8) break;
-  }
-  qe_deinit_appl();
-  return 0;
-}
-
-// QeManual and VoRovudiz: their arguments, and a registration so that the
-// start's wait ends.
-QE_CHILD(recorder) {
-  std::string line;
-  for (int i = 1; i < argc; ++i) line += (i > 1 ? " " : "") + std::string(argv[i]);
-  append("started", line);
-  if (qe::test::connect_as(argv[0]) >= 1) qe_deinit_appl();
-  return 0;
-}
-
-// Answers `count` boxes of the parent with argv[1] and notes each in "boxes";
-// argv[0] is the dialog the test waits for (the server draws the box as a
-// window of its own).
-QE_CHILD(box_answerer) {
-  if (argc < 3) return 1;
-  const int answer = std::atoi(argv[1]), count = std::atoi(argv[2]);
-  const pid_t parent = getppid();
-  if (qe::test::connect_as("answerer") < 1) return 2;
-  int tree = -1;
-  auto box = [&] {
-    const task_entry* t = qe_get_task_table();
-    int task = -1;
-    for (int i = 1; t && i < qe_get_max_tasks(); ++i)
-      if (t[i].pid == parent) task = i;
-    qe_window_stack_rec stack[100];
-    const int n = qe_get_window_stack(stack, 100, 0);
-    for (int i = 0; i < n; ++i)
-      if (stack[i].word[8] == task) return tree = stack[i].word[5], stack[i].word[6];
-    return -1;
-  };
-  int answered = 0;
-  for (; answered < count; ++answered) {
-    int window = -1;
-    if (!qe::test::poll_for([&] { return (window = box()) != -1; }, 60s)) break;
-    append("boxes", std::to_string(tree));
-    qe_send_task_event(parent, answer);
-    qe::test::poll_for([&] { return box() != window; }, 60s);
-  }
-  qe_deinit_appl();
-  return answered == count ? 0 : 3;
-}
 
 // A second designer: its task id, then the first event it gets.
 QE_CHILD(other_designer) {
@@ -131,99 +43,7 @@ QE_CHILD(other_designer) {
   return 0;
 }
 
-class ResedProtocol : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* path = std::getenv("PATH");
-    saved_path_ = path ? path : "";
-    mkdir(dir_.file("user").c_str(), 0700);
-    mkdir(dir_.file("bin").c_str(), 0700);
-    setenv("USER_PATH", dir_.file("user").c_str(), 1);
-    setenv("QE_TEST_RESED_DIR", dir_.path().c_str(), 1);
-    setenv("QE_TEST_ANSWER", "20000", 1);
-    program("QeTreeEd", "fake_treeed");
-    program("QeManual", "recorder");
-    program("VoRovudiz", "recorder");
-    setenv("PATH", (dir_.file("bin") + ":" + saved_path_).c_str(), 1);
-    display_ = qe::test::unique_display("resedproto");
-    server_ = std::make_unique<qe::test::ServerGuard>(display_);
-    qe::test::AreaView ready;
-    ASSERT_TRUE(ready.open(display_));
-    setenv("QEDISPLAY", display_.c_str(), 1);
-    ASSERT_GE(qe::test::connect_as("QeResEd"), 1);
-    Designer& d = designer();
-    d = Designer{};
-    d.form_rsc = qe_rs_loadA(QE_BINARY_DIR "/RSC/QeResEd");
-    ASSERT_GE(d.form_rsc, 0);
-    // With the names of trees and objects, as the designer loads resources.
-    qe_set_expert_mode(1);
-    d.edited_rsc = qe_rs_load_sharedA(kFixture.c_str());
-    qe_set_expert_mode(0);
-    ASSERT_GE(d.edited_rsc, 0);
-    d.edited_rsc_name = kFixture;
-    d.delete_icon = 77;
-    d.rsc_language = 0;
-    // "Main" as the designer makes a window (structure 0); "Start" keeps the
-    // form compiler's -1.
-    qe__rs_change(d.edited_rsc);
-    qe::Object o{};
-    ASSERT_GE(qe_get_obj_desc(kMainWindowTree, -1, &o), 0);
-    o.structur = 0;
-    ASSERT_GE(qe_set_obj_desc(kMainWindowTree, -1, &o), 0);
-    qe__rs_change(d.form_rsc);
-    loop_state() = LoopState{};
-  }
-  void TearDown() override {
-    for (const EditorSlot& s : designer().editors)
-      if (s.task > 0) kill(s.task, SIGKILL);
-    for (pid_t p : children_) qe::test::wait_child(p, 60000);
-    designer() = Designer{};
-    setenv("PATH", saved_path_.c_str(), 1);
-    qe_deinit_appl();
-    server_.reset();
-    unsetenv("QEDISPLAY");
-    unsetenv("USER_PATH");
-  }
-  void program(const std::string& name, const std::string& child) {
-    const std::string file = dir_.file("bin/" + name);
-    ASSERT_TRUE(qe::test::write_file(file, "#!/bin/sh\nexec '" + qe::test::self_exe() + "' --qe-child=" + child +
-                                               " " + name + " \"$@\"\n"));
-    chmod(file.c_str(), 0700);
-  }
-  std::vector<std::string> lines(const std::string& file) { return qe::test::read_lines(dir_.file(file)); }
-  // Waits until `file` has `count` lines.
-  std::vector<std::string> wait_lines(const std::string& file, size_t count) {
-    EXPECT_TRUE(qe::test::poll_for([&] { return lines(file).size() >= count; }, 60s)) << file;
-    return lines(file);
-  }
-  void answer_boxes(int tree, int answer, int count) {
-    const pid_t p = qe::test::spawn_child("box_answerer", {std::to_string(tree), std::to_string(answer),
-                                                           std::to_string(count)});
-    ASSERT_GT(p, 0);
-    children_.push_back(p);
-  }
-  int answerer_result() {
-    int code = 0;
-    for (pid_t p : children_) code |= qe::test::exit_code(qe::test::wait_child(p, 60000));
-    children_.clear();
-    return code;
-  }
-  std::string expected_line(int tree, int kind) {
-    const Designer& d = designer();
-    return "-pfad=" + std::to_string(d.edited_rsc) + " -b=" + std::to_string(tree) + " -d=77 -typ=" +
-           std::to_string(kind) + " -p=" + std::to_string(qe_getpid()) + " -l=0 -x=640 -y=480";
-  }
-  int used_slots() {
-    int n = 0;
-    for (const EditorSlot& s : designer().editors) n += s.key != -1;
-    return n;
-  }
-
-  qe::test::TempDir dir_;
-  std::string saved_path_, display_;
-  std::unique_ptr<qe::test::ServerGuard> server_;
-  std::vector<pid_t> children_;
-};
+class ResedProtocol : public DesignerTasks {};
 
 TEST_F(ResedProtocol, EditorStartsWithItsCommandLineAndIsProbedNotStartedTwice) {
   ASSERT_EQ(editor_start(kMainWindowTree, -1, "Main"), 1);
@@ -519,17 +339,7 @@ TEST_F(ResedProtocol, EditorsOfAResourceWithAProjectReadItsWorkingCopy) {
 }
 
 // The protocol started from lines of the window list.
-class ResedListProtocol : public ResedProtocol {
- protected:
-  int line_of(const std::u16string& name) {
-    tree_list_build(1, -1);
-    for (size_t i = 0; i < tree_list_lines().size(); ++i) {
-      std::u16string n;
-      if (tree_row_name(&n, static_cast<int>(i)) == 0 && n == name) return static_cast<int>(i);
-    }
-    return -1;
-  }
-};
+class ResedListProtocol : public DesignerTasks {};
 
 TEST_F(ResedListProtocol, DoubleClickEditsTheWindowAndItsLineShowsTheEditor) {
   const int line = line_of(u"Main");
