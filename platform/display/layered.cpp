@@ -115,24 +115,40 @@ bool WindowModel::update_layered(WindowId w, const Surface& content, const Rect*
   Rect r = content.bounds().intersected(bounds);
   if (dirty) r = r.intersected(*dirty);
   if (!r.empty()) {
+    // The pixels with alpha are noted as they are copied (premultiplying
+    // keeps alpha): one pass over the window, not two.
+    std::vector<Rect> runs;
     for (int32_t y = r.top; y < r.bottom; ++y) {
       const auto* in = reinterpret_cast<const uint32_t*>(content.row(y));
       auto* out = reinterpret_cast<uint32_t*>(win->premul->row(y));
       auto* shown = reinterpret_cast<uint32_t*>(win->store->row(y));
-      for (int32_t x = r.left; x < r.right; ++x) {
+      int32_t run = -1;  // where the current run of pixels with alpha started
+      auto end_run = [&](int32_t x) {
+        if (run >= 0) runs.push_back({run, y, x, y + 1});
+        run = -1;
+      };
+      for (int32_t x = r.left; x < r.right;) {
         // Opaque runs are the same in all three: copied whole.
-        const int32_t end = opaque_end(in, x, r.right);
-        if (end - x > 1) {
+        if (const int32_t end = opaque_end(in, x, r.right); end > x) {
           std::memcpy(out + x, in + x, size_t(end - x) * 4);
           std::memcpy(shown + x, in + x, size_t(end - x) * 4);
-          x = end - 1;
+          if (run < 0) run = x;
+          x = end;
           continue;
         }
         out[x] = premul_in ? in[x] : premultiplied(in[x]);
         shown[x] = opaque_colour(out[x]);
+        if (out[x] >> 24) {
+          if (run < 0) run = x;
+        } else {
+          end_run(x);
+        }
+        ++x;
       }
+      end_run(r.right);
     }
-    Region changed = alpha_region(*win->premul, r);
+    Region changed;
+    changed.set(runs);
     if (changed.failed()) return false;
     Region area = win->layered ? *win->layered : Region();
     area.subtract(Region(r));
