@@ -9,10 +9,11 @@
 // /proc/<pid>/schedstat); the server's resident size after the first 10
 // redraws and after all of them.
 //
-//   bench_server_form_redraw [redraws, default 1000] [picture.bmp]
+//   bench_server_form_redraw [redraws, default 1000] [picture.bmp or -] [own-buffer]
 //
 // With a picture path the server's screen copy after the first redraw is
-// written there, to see what was drawn. The server's display in memory
+// written there, to see what was drawn. With own-buffer the window is drawn
+// through a surface of its own (attribute 0x1000), which each redraw renews. The server's display in memory
 // composes its screen when the screen is read, so the redraws themselves
 // leave the window's pixels in its store, as Xvfb leaves them in its screen.
 //
@@ -58,6 +59,7 @@ constexpr int kScreenW = 1920, kScreenH = 1080;
 constexpr int32_t kGetScreenSize = 62;
 constexpr uint32_t kSelectable = 0x1;
 constexpr uint32_t kAttrTransparent = 0x1000;
+constexpr uint32_t kAttrOwnBuffer = 0x1000;  // on the window object
 constexpr uint8_t kNoFrame = 1, kSunkenFrame = 12, kFontInterface = 48;
 constexpr uint8_t kWhite = 15, kPanelGrey = 35, kDarkBlue = 70;
 
@@ -162,7 +164,7 @@ bool describe(int tree, int object, const Cell& c) {
 }
 
 // The window tree with its 200 objects, drawn; its number, or -1.
-int build_form() {
+int build_form(bool own_buffer) {
   if (qe_rs_creatA("redraw_bench") < 0) return -1;
   const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
   if (tree < 0) return -1;
@@ -174,6 +176,7 @@ int build_form() {
   w.height = kWindowH;
   w.elements = 0;
   w.color = kPanelGrey;
+  if (own_buffer) w.attr |= kAttrOwnBuffer;
   if (qe_set_obj_desc(tree, -1, &w) < 0) return -1;
   for (int i = 0; i < kObjects; ++i) {
     const Cell c = cell(i);
@@ -237,7 +240,7 @@ struct Round {
   double ours = 0, xlib = 0, copy = 0;
 };
 
-int run(qe::demo::PrivateSession& session, int redraws, const char* picture) {
+int run(qe::demo::PrivateSession& session, int redraws, const char* picture, bool own_buffer) {
   std::string x_display;
   const pid_t xvfb = start_xvfb(&x_display);
   if (xvfb > 0) session.adopt(xvfb);
@@ -256,7 +259,7 @@ int run(qe::demo::PrivateSession& session, int redraws, const char* picture) {
   if (qe_init_appl(argc, argv) < 1) return 1;
   task_entry* table = qe_get_task_table();
   const pid_t server = table ? table[0].pid : -1;
-  const int tree = build_form();
+  const int tree = build_form(own_buffer);
   if (tree < 0 || server <= 0) {
     std::fprintf(stderr, "form_redraw: the form could not be built\n");
     return 1;
@@ -305,8 +308,9 @@ int run(qe::demo::PrivateSession& session, int redraws, const char* picture) {
   qe_deinit_appl();
   xf.close();
 
-  std::printf("form_redraw: %d objects in %d x %d on %dx%dx32 in memory; %d rounds of %d redraws each side\n",
-              kObjects, kWindowW, kWindowH, kScreenW, kScreenH, kRounds, per_round);
+  std::printf("form_redraw: %d objects in %d x %d%s on %dx%dx32 in memory; %d rounds of %d redraws each side\n",
+              kObjects, kWindowW, kWindowH, own_buffer ? " (own buffer)" : "", kScreenW, kScreenH, kRounds,
+              per_round);
   std::printf("  round   redraw us   Xlib+XSync us   memcpy us   / Xlib   / memcpy\n");
   std::vector<double> ours, xlib, copies, by_x, by_copy;
   for (size_t r = 0; r < rounds.size(); ++r) {
@@ -337,6 +341,7 @@ int main(int argc, char** argv) {
   unsetenv("DISPLAY");  // the server draws in memory; the bench's Xvfb is named directly
   const int redraws = qe::bench::count_argument(argc, argv, kWarmUp + kRounds, 1000);
   return qe::bench::run_private([&](qe::demo::PrivateSession& session) {
-    return run(session, redraws, argc >= 3 ? argv[2] : nullptr);
+    const char* picture = argc >= 3 && std::strcmp(argv[2], "-") != 0 ? argv[2] : nullptr;
+    return run(session, redraws, picture, argc >= 4 && std::strcmp(argv[3], "own-buffer") == 0);
   });
 }

@@ -1,6 +1,7 @@
 // Layered windows with per-pixel alpha: what they show, and where they take
 // the pointer (only where their pixels are not fully transparent).
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/display/window_model.h"
@@ -8,6 +9,17 @@
 
 namespace qe::platform {
 namespace {
+
+// Where the opaque pixels from x on end (eight at a time: they are all
+// opaque when the alpha of their AND is).
+int32_t opaque_end(const uint32_t* row, int32_t x, int32_t right) {
+  for (; x + 8 <= right; x += 8)
+    if (((row[x] & row[x + 1] & row[x + 2] & row[x + 3] & row[x + 4] & row[x + 5] & row[x + 6] & row[x + 7]) >>
+         24) != 255)
+      break;
+  while (x < right && (row[x] >> 24) == 255) ++x;
+  return x;
+}
 
 // The pixels of `area` of a 32-bit surface with alpha above 0, as runs of each row.
 Region alpha_region(const Surface& s, const Rect& area) {
@@ -20,6 +32,7 @@ Region alpha_region(const Surface& s, const Rect& area) {
         continue;
       }
       const int32_t start = x;
+      x = opaque_end(row, x, area.right);
       while (x < area.right && (row[x] >> 24) != 0) ++x;
       runs.push_back({start, y, x, y + 1});
     }
@@ -102,16 +115,40 @@ bool WindowModel::update_layered(WindowId w, const Surface& content, const Rect*
   Rect r = content.bounds().intersected(bounds);
   if (dirty) r = r.intersected(*dirty);
   if (!r.empty()) {
+    // The pixels with alpha are noted as they are copied (premultiplying
+    // keeps alpha): one pass over the window, not two.
+    std::vector<Rect> runs;
     for (int32_t y = r.top; y < r.bottom; ++y) {
       const auto* in = reinterpret_cast<const uint32_t*>(content.row(y));
       auto* out = reinterpret_cast<uint32_t*>(win->premul->row(y));
       auto* shown = reinterpret_cast<uint32_t*>(win->store->row(y));
-      for (int32_t x = r.left; x < r.right; ++x) {
+      int32_t run = -1;  // where the current run of pixels with alpha started
+      auto end_run = [&](int32_t x) {
+        if (run >= 0) runs.push_back({run, y, x, y + 1});
+        run = -1;
+      };
+      for (int32_t x = r.left; x < r.right;) {
+        // Opaque runs are the same in all three: copied whole.
+        if (const int32_t end = opaque_end(in, x, r.right); end > x) {
+          std::memcpy(out + x, in + x, size_t(end - x) * 4);
+          std::memcpy(shown + x, in + x, size_t(end - x) * 4);
+          if (run < 0) run = x;
+          x = end;
+          continue;
+        }
         out[x] = premul_in ? in[x] : premultiplied(in[x]);
         shown[x] = opaque_colour(out[x]);
+        if (out[x] >> 24) {
+          if (run < 0) run = x;
+        } else {
+          end_run(x);
+        }
+        ++x;
       }
+      end_run(r.right);
     }
-    Region changed = alpha_region(*win->premul, r);
+    Region changed;
+    changed.set(runs);
     if (changed.failed()) return false;
     Region area = win->layered ? *win->layered : Region();
     area.subtract(Region(r));

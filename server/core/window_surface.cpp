@@ -1,6 +1,7 @@
 #include "server/core/window_surface.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "library/core/heap.h"
 #include "server/core/memory.h"
@@ -72,6 +73,28 @@ QeRect outer_of(const area_rec& a) {
 
 bool same(const QeRect& a, const QeRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 
+// A surface's pixels held between renew_window_buffer and the new surface:
+// a window-sized block freed and asked for again costs its page faults on
+// every redraw.
+struct HeldPixels {
+  bool holding = false;  // a renewal runs: free_window_buffer hands its block here
+  uint8_t* pixels = nullptr;
+  long size = 0;
+};
+HeldPixels& held() {
+  static HeldPixels h;
+  return h;
+}
+
+uint8_t* take_held_pixels(long size) {
+  HeldPixels& h = held();
+  if (!h.pixels || h.size != size) return nullptr;
+  uint8_t* p = h.pixels;
+  h.pixels = nullptr, h.size = 0;
+  std::memset(p, 0, size_t(size));
+  return p;
+}
+
 }  // namespace
 
 int32_t create_window_buffer(window_rec* w, int32_t width, int32_t height) {
@@ -81,7 +104,8 @@ int32_t create_window_buffer(window_rec* w, int32_t width, int32_t height) {
   if (!d) return -1;
   const long size = long(d->bytes_per_line) * height;
   // mem_alloc reports a failure with the calloc message and the error word.
-  auto* pixels = static_cast<uint8_t*>(mem_alloc(size));
+  auto* pixels = take_held_pixels(size);
+  if (!pixels) pixels = static_cast<uint8_t*>(mem_alloc(size));
   if (!pixels || size > INT32_MAX) {
     mem_free(pixels);
     mem_free(d);
@@ -104,12 +128,30 @@ void free_window_buffer(window_rec* w) {
   if (display_rec* d = window_surface(w)) {
     if (cur_shadow_display == d) cur_shadow_display = nullptr;
     surface_free_bits(d);
-    mem_free(d->pixels);
+    HeldPixels& h = held();
+    if (h.holding && !h.pixels && d->pixels) {
+      h.pixels = d->pixels, h.size = long(d->pixels_size);
+    } else {
+      mem_free(d->pixels);
+    }
     mem_free(d);
     w->buffer_surface = nullptr;
   }
   if (platform::Display* display = screen_state().display.get())
     if (w->window) (void)display->set_shape(platform::WindowId(w->window), nullptr);
+}
+
+void renew_window_buffer(window_rec* w) {
+  end_renewed_window_buffer();
+  held().holding = true;
+  free_window_buffer(w);
+  held().holding = false;
+}
+
+void end_renewed_window_buffer() {
+  HeldPixels& h = held();
+  mem_free(h.pixels);
+  h = HeldPixels{};
 }
 
 void* save_window_rec(window_rec* w) {

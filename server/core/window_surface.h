@@ -19,6 +19,14 @@ int32_t create_window_buffer(window_rec* w, int32_t width, int32_t height);
 void free_window_buffer(window_rec* w);
 display_rec* window_surface(const window_rec* w);
 
+// A redraw that frees the surface only to make a new one of the same size
+// right after: the surface goes as with free_window_buffer, but its pixel
+// block is held for the next create_window_buffer of that size (zeroed
+// again there, so the new surface is as a fresh one). Whatever is not taken
+// goes at end_renewed_window_buffer.
+void renew_window_buffer(window_rec* w);
+void end_renewed_window_buffer();
+
 // Starts drawing into the record's surface: its tree stands at the surface's
 // origin and every primitive writes into the surface. One at a time; null
 // when it does not apply (no surface, an unbuffered tree, drawing already

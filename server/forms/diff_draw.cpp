@@ -10,6 +10,7 @@
 #include "server/core/tasks.h"
 #include "server/core/window_buffers.h"
 #include "server/core/window_stack.h"
+#include "server/core/window_surface.h"
 #include "server/forms/areas.h"
 #include "server/forms/draw_env.h"
 #include "server/forms/form_draw.h"
@@ -116,7 +117,8 @@ int32_t redraw(window_rec* w, int32_t task) {
     return -1;
   }
   calc_window_areas(w->tree, areas);
-  if (w->buffer_surface && !test_state_flag(kFlagKeepSurface)) free_window_buffer(w);
+  // The surface is made again at once: its pixel block is kept for it.
+  if (w->buffer_surface && !test_state_flag(kFlagKeepSurface)) renew_window_buffer(w);
   free_visible_parts();
   NoTextMixing no_mixing;
   if (!test_state_flag(kFlagInPlaceDraw)) apply_window_style(w);
@@ -132,6 +134,7 @@ int32_t redraw(window_rec* w, int32_t task) {
   } else {
     result = redraw_in_place(w, *areas, task);
   }
+  end_renewed_window_buffer();
   (void)mem_free(areas);
   if (trace_on()) write_protocol_line("\x9d" "diff_draw() done");
   return result;

@@ -1,6 +1,7 @@
 #include "server/win32/layered_windows.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -76,9 +77,31 @@ LayeredFlushes& layered_flushes() {
   return f;
 }
 
+namespace {
+
+// Opaque pixels lead; their run is copied whole.
+size_t opaque_run(const uint8_t* source, size_t count) {
+  size_t n = 0;
+  // Eight at a time: they are all opaque when the alpha of their AND is.
+  for (; n + 8 <= count; n += 8) {
+    uint32_t p[8];
+    std::memcpy(p, source + 4 * n, sizeof p);
+    if (((p[0] & p[1] & p[2] & p[3] & p[4] & p[5] & p[6] & p[7]) >> 24) != 255) break;
+  }
+  while (n < count && source[4 * n + 3] == 255) ++n;
+  return n;
+}
+
+}  // namespace
+
 void premultiply_row(const uint8_t* source, uint8_t* dest, size_t count) {
   const auto& table = blend_table();
   for (size_t i = 0; i < count; ++i, source += 4, dest += 4) {
+    if (const size_t run = opaque_run(source, count - i); run > 1) {
+      std::memcpy(dest, source, run * 4);
+      i += run - 1, source += 4 * (run - 1), dest += 4 * (run - 1);
+      continue;
+    }
     const uint8_t a = source[3];
     if (a == 0) {
       dest[0] = dest[1] = dest[2] = dest[3] = 0;
@@ -169,6 +192,8 @@ int32_t flush_shadow_display(window_rec* w, const QeRect* area, int32_t mode) {
   protocol("flush_shadow_display() done");
   return result;
 }
+
+void forget_layered_window(platform::WindowId window) { presented().erase(int32_t(window)); }
 
 int32_t flush_shadow_display_area(window_rec* w, const QeRect* area) { return flush_shadow_display(w, area, 0); }
 

@@ -35,6 +35,9 @@ struct LayeredFlushes {
 };
 LayeredFlushes& layered_flushes();
 
+// Drops what was noted of a closed window: ids are not kept for ever.
+void forget_layered_window(platform::WindowId window);
+
 // Shows a window's 32-bit content as a whole (straight alpha).
 void layered_update(platform::WindowId window, const platform::Surface& content);
 

@@ -20,6 +20,7 @@
 #include "server/win32/display_open.h"
 #include "server/win32/draw_targets.h"
 #include "server/win32/gdi_objects.h"
+#include "server/win32/layered_windows.h"
 #include "server/win32/pointer_proc.h"
 #include "server/win32/menu_objects.h"
 #include "server/win32/standin_win32.h"
@@ -324,6 +325,7 @@ int32_t CloseWindow(platform::WindowId window) {
     s.display->destroy_window(window);
     if (r.keep_for_reuse || class_name == "popup") remove_window_class(class_name);
   }
+  forget_layered_window(window);
   // The hidden owner of a task-button window goes with it.
   if (owner && owner != window) s.display->destroy_window(owner);
   for (auto it = r.task_windows.begin(); it != r.task_windows.end(); ++it)

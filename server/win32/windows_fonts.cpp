@@ -466,22 +466,36 @@ uint32_t coverage_colour() {
   return colour;
 }
 
+// A pixel's coverage: the mean of its channels. The surfaces here are
+// Xrgb8888, read straight from their rows; others through their format.
+int32_t coverage_at(const platform::Surface& s, const uint32_t* row, int32_t px, int32_t py) {
+  if (!row) {
+    const platform::Rgb c = s.decode(s.pixel({px, py}));
+    return (c.r + c.g + c.b) / 3;
+  }
+  const uint32_t v = row[px];
+  return int32_t(((v >> 16) & 0xff) + ((v >> 8) & 0xff) + (v & 0xff)) / 3;
+}
+
 // Every lit pixel of the surface as coverage at its place in the target.
 // The surface's row `margin` is the line's top row `top`; on a target whose rows
 // count upwards the rows below it are mirrored about it.
 std::vector<coverage_pixel> collect(const platform::Surface& s, int32_t w, int32_t h, int32_t x, int32_t top,
                                     int32_t margin, const display_rec* d, bool keep_all) {
   const bool upwards = rows_count_upwards(d);
+  const bool direct = s.format() == platform::PixelFormat::Xrgb8888;
   std::vector<coverage_pixel> out;
-  for (int32_t py = 0; py < h; ++py)
+  for (int32_t py = 0; py < h; ++py) {
+    const uint32_t* row = direct ? reinterpret_cast<const uint32_t*>(s.row(py)) : nullptr;
     for (int32_t px = 0; px < w; ++px) {
-      const platform::Rgb c = s.decode(s.pixel({px, py}));
-      const int32_t alpha = (c.r + c.g + c.b) / 3;
+      if (row && (row[px] & 0xffffffu) == 0) continue;
+      const int32_t alpha = coverage_at(s, row, px, py);
       if (!alpha) continue;
       const int64_t tx = int64_t(x) + px, ty = upwards ? int64_t(top) - (py - margin) : int64_t(top) - margin + py;
       if (!keep_all && (tx < 0 || ty < 0 || tx >= d->width || ty >= d->height)) continue;
       out.push_back({int32_t(tx), int32_t(ty), alpha});
     }
+  }
   return out;
 }
 
@@ -509,8 +523,10 @@ int32_t draw_rotated_text(display_rec* d, int32_t x, int32_t y, const qe_wchar* 
     if (temporary.surface) temporary.canvas = std::make_unique<platform::Canvas>(*temporary.surface);
   }
   if (!target->surface) return width;
+  // Only the columns collect reads need clearing.
+  const size_t cleared = size_t(std::min(width, target->surface->width())) * 4;
   for (int32_t row = 0; row < std::min(height, target->surface->height()); ++row)
-    std::memset(target->surface->row(row), 0, target->surface->stride());
+    std::memset(target->surface->row(row), 0, std::min(cleared, target->surface->stride()));
   // Drawn white into the surface as into a DC, software targets off.
   display_rec* const saved_vector = vector_target;
   display_rec* const saved_shadow = cur_shadow_display;

@@ -100,6 +100,28 @@ TEST_F(MemoryLayered, StraightContentIsPremultipliedAndDirtyRectanglesLimitTheCh
   EXPECT_FALSE(display_->set_layered(0x4242));
 }
 
+// Opaque runs of every length, broken by translucent and clear pixels and
+// reaching a row's end: each pixel shows as it is premultiplied over the
+// black desktop, and the pointer passes where alpha is 0.
+TEST_F(MemoryLayered, RowsMixingOpaqueRunsWithOtherPixelsShowEachPixel) {
+  constexpr int32_t kW = 43, kH = 2;
+  const WindowId top = layered(Rect::from_xywh(0, 0, kW, kH));
+  auto alpha = [](int32_t x) -> uint32_t { return x % 11 == 3 ? 0 : x % 11 == 7 ? 128 : x == 20 ? 1 : 255; };
+  auto content = Surface::create(PixelFormat::Argb8888, {kW, kH});
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) reinterpret_cast<uint32_t*>(content->row(y))[x] = alpha(x) << 24 | 0xc86432;
+  ASSERT_TRUE(display_->update_layered(top, *content));
+  display_->flush();
+  for (int32_t y = 0; y < kH; ++y)
+    for (int32_t x = 0; x < kW; ++x) {
+      SCOPED_TRACE(testing::Message() << x << ", " << y);
+      const uint32_t a = alpha(x);
+      auto premul = [a](uint32_t c) { return uint8_t((c * a + 127) / 255); };
+      EXPECT_EQ(screen_pixel(*display_, x, y), (Rgb{premul(200), premul(100), premul(50)}));
+      EXPECT_EQ(display_->window_at({x, y}).kind, a ? HitKind::Own : HitKind::Desktop);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Xvfb has no compositor: the window is cut to its pixels with alpha, which
 // show their colours opaque.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
@@ -290,6 +291,29 @@ TEST(PremultiplyRow, ZeroAndFullAlphaAreExactAndTheRestGoesThroughTheBlendTable)
   const uint8_t want[] = {0, 0, 0, 0, 10, 20, 30, 255, 127, 64, 1, 128, 0, 0, 0, 1};
   EXPECT_TRUE(std::equal(std::begin(out), std::end(out), std::begin(want)));
   EXPECT_EQ(dwm_blur_window(0, 1), 0);
+}
+
+// Runs of opaque pixels are copied whole: rows where they start, end and
+// break off at every place give what the pixels give one by one.
+TEST(PremultiplyRow, RunsOfOpaquePixelsComeOutAsThePixelsOneByOne) {
+  make_blend_table();
+  const auto& table = blend_table();
+  for (const char* alphas : {"FFFF80FFFFFF00FF", "80FFFFFFFFFFFFFF", "FFFFFFFFFFFFFF01", "FF00FF80FF", "FFFFFFFF"}) {
+    SCOPED_TRACE(alphas);
+    std::vector<uint8_t> in;
+    for (size_t i = 0; alphas[i]; i += 2) {
+      const uint8_t a = uint8_t(std::stoi(std::string(alphas + i, 2), nullptr, 16));
+      in.insert(in.end(), {uint8_t(i * 7), uint8_t(200 - i), uint8_t(i * 13), a});
+    }
+    std::vector<uint8_t> out(in.size(), 0xEE), want(in.size());
+    for (size_t p = 0; p < in.size(); p += 4) {
+      const uint8_t a = in[p + 3];
+      for (int c = 0; c < 3; ++c) want[p + c] = a == 255 ? in[p + c] : a == 0 ? 0 : table[a][in[p + c]];
+      want[p + 3] = a;
+    }
+    premultiply_row(in.data(), out.data(), in.size() / 4);
+    EXPECT_EQ(out, want);
+  }
 }
 
 }  // namespace

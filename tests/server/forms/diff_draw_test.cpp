@@ -2,10 +2,14 @@
 // answers, the style a window keeps afterwards, and what a failure leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "server/core/command_table.h"
 #include "server/core/handlers.h"
 #include "server/core/memory.h"
 #include "server/core/request_loop.h"
+#include "server/core/window_surface.h"
 #include "server/forms/diff_draw.h"
 #include "server/render/display_rec.h"
 #include "server/render/object_draw.h"
@@ -117,6 +121,35 @@ TEST_F(DiffDraw, AWindowWithItsOwnBufferAnswersItsHandle) {
   EXPECT_EQ(made->width, record(window)->w);
   EXPECT_EQ(made->height, record(window)->h);
   EXPECT_EQ(drawn(), std::vector<int64_t>{text_number(tree, 0)});
+}
+
+// The redraw keeps the surface's pixel block for the surface made again:
+// whatever the old surface held, the window is drawn as into a new one, at
+// the same size or at a new one.
+TEST_F(DiffDraw, ARedrawnSurfaceStartsClearedWhateverTheOldOneHeld) {
+  const int32_t tree = window_tree(100, 100, 200, 120);
+  head(tree)->attr |= 0x1000;
+  head(tree)->elements = 0x40 | 0x80 | 0x200 | 0x400;  // scroll arrows, left clear in the surface
+  const int32_t window = open(tree);
+  ASSERT_GT(window, 0);
+  ASSERT_EQ(diff_draw(tree, -1), window);
+  auto pixels = [&] {
+    const display_rec* d = window_surface(record(window));
+    return d ? std::vector<uint8_t>(d->pixels, d->pixels + d->pixels_size) : std::vector<uint8_t>{};
+  };
+  const std::vector<uint8_t> fresh = pixels();
+  ASSERT_FALSE(fresh.empty());
+  for (int round = 0; round < 2; ++round) {
+    display_rec* old = window_surface(record(window));
+    std::fill(old->pixels, old->pixels + old->pixels_size, uint8_t(0x5A));
+    ASSERT_EQ(diff_draw(tree, -1), window);
+    EXPECT_TRUE(pixels() == fresh) << "round " << round;
+  }
+  head(tree)->width += 40;
+  ASSERT_EQ(diff_draw(tree, -1), window);
+  const display_rec* wider = window_surface(record(window));
+  ASSERT_NE(wider, nullptr);
+  EXPECT_EQ(wider->width, record(window)->w);
 }
 
 TEST_F(DiffDraw, WithoutItsWorkRecordNothingIsDrawn) {

@@ -13,6 +13,7 @@
 
 #include "tests/server/server_support.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
 #include "library/connection/connect.h"
 #include "library/images/bitmap.h"
 #include "library/objects/object_desc.h"
@@ -146,11 +147,7 @@ class RedrawMemory : public ::testing::Test {
   }
   // Whether button k comes to show another face than button `other`.
   bool highlighted(int k, int other) {
-    for (int tries = 0; tries < 300; ++tries) {
-      if (colour_at(button_spot(k)) != colour_at(button_spot(other))) return true;
-      usleep(10000);
-    }
-    return false;
+    return poll_for([&] { return colour_at(button_spot(k)) != colour_at(button_spot(other)); });
   }
 
   ServerGuard server_{unique_display("rdm"), {"-vga=1920x1080x32"}};
