@@ -95,21 +95,9 @@ int language_label(int, std::u16string* out) {
 }
 int format_replace_dialog() { return note("format_replace_dialog"); }
 
-void variable_list_refresh(hmi_project*, const char*) {}
 int variable_edit(hmi_project*, int position, int mode) {
   return note("variable_edit " + std::to_string(position) + " " + std::to_string(mode));
 }
-int variable_delete(hmi_project*, int position, int mode) {
-  return note("variable_delete " + std::to_string(position) + " " + std::to_string(mode));
-}
-int variable_move(hmi_project*, int from, int to) {
-  return note("variable_move " + std::to_string(from) + " " + std::to_string(to));
-}
-int variable_file_add(hmi_project*, const char* file) { return note(std::string("variable_file_add ") + file); }
-int variable_file_add_menu(hmi_project*) { return note("variable_file_add_menu"); }
-int variable_file_save_as(hmi_project*) { return note("variable_file_save_as"); }
-data_node* variable_at(hmi_project*, int) { return nullptr; }
-bool is_dimensioned_array(const data_node*) { return false; }
 bool is_generator(const data_node*) { return false; }
 
 int skeleton_generate() { return note("skeleton_generate"); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/resed/hmi_variables.h"
 #include "library/events/events.h"
 #include "library/hmi/hmi.h"
 
@@ -32,16 +33,7 @@ int language_label(int id, std::u16string* out);
 int format_replace_dialog();
 
 // The HMI model of a resource.
-void variable_list_refresh(hmi_project* model, const char* name);
 int variable_edit(hmi_project* model, int position, int mode);
-int variable_delete(hmi_project* model, int position, int mode);
-int variable_move(hmi_project* model, int from, int to);
-int variable_file_add(hmi_project* model, const char* file);
-int variable_file_add_menu(hmi_project* model);
-int variable_file_save_as(hmi_project* model);
-// The variable of list line `line`, or null.
-data_node* variable_at(hmi_project* model, int line);
-bool is_dimensioned_array(const data_node* node);
 bool is_generator(const data_node* node);
 
 // C skeletons and language variants.
