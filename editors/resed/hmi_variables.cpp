@@ -394,10 +394,12 @@ int variable_move(hmi_project* p, int from, int to) {
   make_movable(&nodes);
   if (te < 0) te = p->model_count - 1;
   hmi_model& m = p->models[te];
-  int32_t at = dest_name.empty() ? m.node_count : find_node(m, dest_name);
+  // Without a destination the nodes go to the end of the last source, below it.
+  int32_t at = dest_name.empty() ? -1 : find_node(m, dest_name);
   std::string path;
   if (at < 0) {
     at = m.node_count;
+    if (m.node_count > 0) path = name_of(m.nodes[0]);
   } else if (is_container(m.nodes[at])) {
     path = name_of(m.nodes[at]);
     ++at;

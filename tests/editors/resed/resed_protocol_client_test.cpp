@@ -29,6 +29,7 @@
 #include "library/objects/object_desc.h"
 #include "library/objects/windows.h"
 #include "library/transport/api_area.h"
+#include "tests/editors/resed/box_answerer.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
@@ -88,38 +89,6 @@ QE_CHILD(recorder) {
   append("started", line);
   if (qe::test::connect_as(argv[0]) >= 1) qe_deinit_appl();
   return 0;
-}
-
-// Answers `count` boxes of the parent with argv[1] and notes each in "boxes";
-// argv[0] is the dialog the test waits for (the server draws the box as a
-// window of its own).
-QE_CHILD(box_answerer) {
-  if (argc < 3) return 1;
-  const int answer = std::atoi(argv[1]), count = std::atoi(argv[2]);
-  const pid_t parent = getppid();
-  if (qe::test::connect_as("answerer") < 1) return 2;
-  int tree = -1;
-  auto box = [&] {
-    const task_entry* t = qe_get_task_table();
-    int task = -1;
-    for (int i = 1; t && i < qe_get_max_tasks(); ++i)
-      if (t[i].pid == parent) task = i;
-    qe_window_stack_rec stack[100];
-    const int n = qe_get_window_stack(stack, 100, 0);
-    for (int i = 0; i < n; ++i)
-      if (stack[i].word[8] == task) return tree = stack[i].word[5], stack[i].word[6];
-    return -1;
-  };
-  int answered = 0;
-  for (; answered < count; ++answered) {
-    int window = -1;
-    if (!qe::test::poll_for([&] { return (window = box()) != -1; }, 60s)) break;
-    append("boxes", std::to_string(tree));
-    qe_send_task_event(parent, answer);
-    qe::test::poll_for([&] { return box() != window; }, 60s);
-  }
-  qe_deinit_appl();
-  return answered == count ? 0 : 3;
 }
 
 // A second designer: its task id, then the first event it gets.
