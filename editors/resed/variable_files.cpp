@@ -225,21 +225,20 @@ int variable_file_add(hmi_project* p, const char* which) {
         hmied::set_heap_text(&m.name, path.c_str());
       }
       replace_nodes(m, nodes, count);
-      nodes = nullptr;
-    }
-    break;
-  }
-  if (nodes) {
-    hmi_model* added = hmied::append_record(&p->models, &p->model_count);
-    if (!added) {
+    } else {
       XML_FreeVariables(nodes, count);
-      return 1;
     }
-    added->class_name = hmied::heap_text(class_of_file(flags));
-    added->name = hmied::heap_text(path);
-    added->nodes = nodes;
-    added->node_count = count;
+    return 1;
   }
+  hmi_model* added = hmied::append_record(&p->models, &p->model_count);
+  if (!added) {
+    XML_FreeVariables(nodes, count);
+    return 1;
+  }
+  added->class_name = hmied::heap_text(class_of_file(flags));
+  added->name = hmied::heap_text(path);
+  added->nodes = nodes;
+  added->node_count = count;
   return 1;
 }
 

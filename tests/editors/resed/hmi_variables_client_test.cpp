@@ -16,6 +16,7 @@
 #include "editors/resed/hmi_variables.h"
 #include "editors/resed/resed_state.h"
 #include "editors/shared/hmi/hmi_editor.h"
+#include "editors/shared/hmi/hmi_heap.h"
 #include "library/Sarvint9.h"
 #include "tests/editors/resed/box_answerer.h"
 #include "tests/editors/resed/designer_client.h"
@@ -332,6 +333,205 @@ TEST_F(HmiVariables, MoveAndPaste) {
     EXPECT_EQ(list_length(), node_total());
     EXPECT_EQ(copy_names(), sorted(c.left)) << "the working copy";
     EXPECT_EQ(qe::hmied::hmi_editor().project_changed, c.result) << "the change counter";
+  }
+}
+
+std::string text_of(const std::string& path) {
+  const std::vector<unsigned char> bytes = qe::test::read_file(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+TEST_F(HmiVariables, SourcesFromTheInstallation) {
+  const std::string local = QE_BINARY_DIR "/CONFIG/QeLocal.xml";
+  ASSERT_EQ(variable_file_add(model(), "QeLocal.xml"), 1);
+  ASSERT_EQ(model()->model_count, 2);
+  EXPECT_STREQ(model()->models[1].class_name, "Local");
+  EXPECT_EQ(model()->models[1].name, local);
+  EXPECT_GT(model()->models[1].node_count, 1);
+  EXPECT_TRUE(boxes().empty());
+
+  // The same file again asks first; No keeps the source as it is.
+  std::string renamed = "Local.Renamed";
+  qe::hmied::set_heap_text(&model()->models[1].nodes[1].name, renamed.c_str());
+  answer_boxes(kSameSourceDialog, kNo, 1);
+  EXPECT_EQ(variable_file_add(model(), "QeLocal.xml"), 1);
+  EXPECT_EQ(answerer_result(), 0);
+  EXPECT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(model()->model_count, 2);
+  EXPECT_EQ(model()->models[1].nodes[1].name, renamed);
+  // Yes takes the file's variables.
+  answer_boxes(kSameSourceDialog, kYes, 1);
+  EXPECT_EQ(variable_file_add(model(), "QeLocal.xml"), 1);
+  EXPECT_EQ(answerer_result(), 0);
+  EXPECT_EQ(model()->model_count, 2);
+  EXPECT_NE(model()->models[1].nodes[1].name, renamed);
+
+  // Other base names are sources of their own; a Gamma file meets a Gamma source.
+  EXPECT_EQ(variable_file_add(model(), "QeSystem.xml"), 1);
+  EXPECT_EQ(variable_file_add(model(), "Gamma.xml"), 1);
+  ASSERT_EQ(model()->model_count, 4);
+  EXPECT_STREQ(model()->models[3].class_name, "Gamma");
+  unlink(dir().file("boxes").c_str());
+  answer_boxes(kSameSourceDialog, kNo, 1);
+  EXPECT_EQ(variable_file_add(model(), "Gamma.xml"), 1);
+  EXPECT_EQ(answerer_result(), 0);
+  EXPECT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(model()->model_count, 4);
+
+  // Not while a window editor has the working copy.
+  designer().editors[2].key = 3;
+  answer_boxes(kEditorsRunningDialog, kOk, 1);
+  EXPECT_EQ(variable_file_add(model(), "QeLocal.xml"), 0);
+  EXPECT_EQ(answerer_result(), 0);
+  EXPECT_EQ(model()->model_count, 4);
+}
+
+TEST_F(HmiVariables, BadVariableFilesAddNothing) {
+  std::string many = "<?xml version=\"1.0\"?>\n<Sarvint9:HMI name=\"Many\">\n<data>\n<memory name=\"Many\">\n";
+  for (int i = 0; i < 10000; ++i) many += "<variable name=\"v" + std::to_string(i) + "\" type=\"sint32\" value=\"1\"/>\n";
+  many += "</memory>\n</data>\n</Sarvint9:HMI>\n";
+  const std::string odd_names = qe::test::project_xml(
+      "<data>\n<memory name=\"Odd\">\n<variable name=\"" + std::string(300, 'n') +
+      "\" type=\"sint32\" value=\"1\"/>\n<variable name=\"a..b[\" type=\"sint32\" value=\"1\"/>\n</memory>\n</data>\n");
+  struct Case {
+    const char* what;
+    std::string text;  // none: no file
+    int added;         // nodes of the new source, 0 none
+  } cases[] = {
+      {"no file", "", 0},
+      {"truncated", many.substr(0, 20), 0},
+      {"not XML", std::string("\x01\xff\0<<\"", 6), 0},
+      {"no variables", qe::test::project_xml(""), 0},
+      {"10,000 variables", many, 10001},
+      {"names of 300 characters, with \"..\" and \"[\"", odd_names, 3},
+  };
+  const std::string install = dir().file("install");
+  mkdir(install.c_str(), 0700);
+  mkdir((install + "/CONFIG").c_str(), 0700);
+  designer().install_dir = install;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reload();
+    const std::string file = install + "/CONFIG/QeLocal.xml";
+    unlink(file.c_str());
+    if (!c.text.empty()) ASSERT_TRUE(write_file(file, c.text));
+    if (!c.added) answer_boxes(0, kOk, 1);
+    EXPECT_EQ(variable_file_add(model(), "QeLocal.xml"), 1);
+    EXPECT_EQ(answerer_result(), 0);
+    EXPECT_EQ(names(), kFixtureNames) << "the source there stays";
+    ASSERT_EQ(model()->model_count, c.added ? 2 : 1);
+    if (c.added) EXPECT_EQ(model()->models[1].node_count, c.added);
+    if (!c.text.empty()) EXPECT_EQ(text_of(file), c.text) << "the file is left as it was";
+  }
+}
+
+TEST_F(HmiVariables, WritingALocalSourceKeepsTheOldFile) {
+  const std::string path = dir().file("user/vars.xml");
+  ASSERT_TRUE(write_file(path, std::string("old variables")));
+  hmi_model& entry = model()->models[0];
+  EXPECT_EQ(variable_file_write(&entry, path), 1);
+  EXPECT_EQ(text_of(path + ".bak"), "old variables");
+  EXPECT_EQ(std::string(entry.name), path);
+  const std::string text = text_of(path);
+  char version[64];
+  std::snprintf(version, sizeof version, "version=\"%d.%03d\" edition=\"1\"", qe_get_version() / 1000,
+                qe_get_version() % 1000);
+  EXPECT_NE(text.find(version), std::string::npos) << text.substr(0, 300);
+  qe::test::Project back(XML_ReadFileA(path.c_str()));
+  ASSERT_NE(back, nullptr);
+  std::vector<std::string> read;
+  for (int32_t i = 0; i < back->node_count; ++i) read.emplace_back(back->nodes[i].name);
+  EXPECT_EQ(sorted(read), sorted(kFixtureNames));
+
+  // A second write keeps the first as the backup.
+  EXPECT_EQ(variable_file_write(&entry, path), 1);
+  EXPECT_EQ(text_of(path + ".bak"), text);
+}
+
+TEST(GammaSplice, TheFrameKeepsItsActionsAroundTheNewData) {
+  const std::string rendering = "<?xml?>\r\n<gamma>\r\n\t\t<data>\t <system name=\"S\"/>\r\n\t\t</data>\r\n</gamma>\r\n";
+  struct Case {
+    const char* what;
+    std::string frame, rendering, want;
+  } cases[] = {
+      {"actions of the frame's data kept, its variables replaced",
+       "<gamma:project>\n<data>\n<action cmd=\"a\"/>\n<system name=\"Old\"/>\n<action cmd=\"b\">x</action>\n</data>\n"
+       "<tail/>\n</gamma:project>\n",
+       rendering,
+       "<gamma:project>\n\n\t<data>\n\t\t<action cmd=\"a\"/>\n\t\t<action cmd=\"b\">x</action>\n\t\t"
+       "<system name=\"S\"/>\r\n\t\t</data>\n<tail/>\n</gamma:project>\n"},
+      {"a frame without actions", "<g><data></data></g>", rendering, "<g>\n\t<data>\n\t\t<system name=\"S\"/>\r\n\t\t</data></g>"},
+      {"an element that only begins like an action", "<g><data><actions/></data></g>", rendering,
+       "<g>\n\t<data>\n\t\t<system name=\"S\"/>\r\n\t\t</data></g>"},
+      {"a frame without <data>", "<g></g>", rendering, ""},
+      {"a frame without </data>", "<g><data></g>", rendering, ""},
+      {"a rendering without data", "<g><data></data></g>", "<gamma/>", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(gamma_splice(c.frame, c.rendering), c.want) << c.what;
+}
+
+TEST_F(HmiVariables, WritingAGammaSourceIntoTheOldFilesFrame) {
+  ASSERT_EQ(variable_file_add(model(), "Gamma.xml"), 1);
+  ASSERT_EQ(model()->model_count, 2);
+  hmi_model& gamma = model()->models[1];
+  hmi_project record{};
+  record.nodes = gamma.nodes;
+  record.node_count = gamma.node_count;
+  int32_t length = 0;
+  char* rendered = XML_WriteFileToMemory(&record, "Gamma", &length);
+  ASSERT_NE(rendered, nullptr);
+  const std::string rendering(rendered, static_cast<size_t>(length));
+  qe_free(rendered);
+  const size_t open = rendering.find("<data>") + 6, close = rendering.find("</data>") + 7;
+  const std::string body = rendering.substr(rendering.find_first_not_of("\t ", open), close - rendering.find_first_not_of("\t ", open));
+
+  const std::string path = dir().file("user/system.xml");
+  const std::string old = "<gamma:project name=\"Line\">\n<data>\n<action cmd=\"start\" node=\"Line\"/>\n"
+                          "<system name=\"Old\"/>\n</data>\n</gamma:project>\n";
+  ASSERT_TRUE(write_file(path, old));
+  EXPECT_EQ(variable_file_write(&gamma, path), 1);
+  EXPECT_EQ(text_of(path), "<gamma:project name=\"Line\">\n\n\t<data>\n\t\t<action cmd=\"start\" node=\"Line\"/>\n\t\t" +
+                               body + "\n</gamma:project>\n");
+  EXPECT_EQ(text_of(path + ".bak"), old);
+
+  // Without a frame to fill nothing is written; the old file is the backup.
+  const std::string bare = "<gamma:project name=\"Line\">\n</gamma:project>\n";
+  ASSERT_TRUE(write_file(path, bare));
+  EXPECT_EQ(variable_file_write(&gamma, path), 0);
+  EXPECT_FALSE(exists(path));
+  EXPECT_EQ(text_of(path + ".bak"), bare);
+
+  // No file yet: the installation's frame with its action.
+  const std::string fresh = dir().file("user/fresh.xml");
+  EXPECT_EQ(variable_file_write(&gamma, fresh), 1);
+  EXPECT_NE(text_of(fresh).find("<action cmd=\"connect\" node=\"Local\"/>\n\t\t" + body), std::string::npos);
+  EXPECT_FALSE(exists(fresh + ".bak"));
+}
+
+TEST_F(HmiVariables, SourcesOfTheInstallationAreOfferedBesideTheResource) {
+  struct Case {
+    const char* rsc;
+    const char* klass;
+    std::string file, offered;
+  } cases[] = {
+      {"/p/app", "Local", QE_BINARY_DIR "/CONFIG/QeLocal.xml", "/p/variables.xml"},
+      {"/p/app", "Local", QE_BINARY_DIR "/CONFIG/QeSystem.xml", "/p/variables.xml"},
+      {"/p/app", "Gamma", QE_BINARY_DIR "/CONFIG/Gamma.xml", "/p/system.xml"},
+      {"/p/app", "Local", "/q/mine.xml", "/q/mine.xml"},
+      {"/p/app", "Local", "/q/CONFIG/other.xml", "/q/CONFIG/other.xml"},
+      {"app", "Local", QE_BINARY_DIR "/CONFIG/QeLocal.xml", QE_BINARY_DIR "/CONFIG/QeLocal.xml"},
+  };
+  for (const Case& c : cases) {
+    designer().edited_rsc_name = c.rsc;
+    hmi_model entry{};
+    entry.class_name = const_cast<char*>(c.klass);
+    entry.name = const_cast<char*>(c.file.c_str());
+    EXPECT_EQ(variable_file_offered_path(entry), c.offered) << c.rsc << " " << c.file;
   }
 }
 
