@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "tests/library/hmi/hmi_fixture.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
 
 namespace {
 
@@ -52,6 +55,23 @@ const std::string kProject = qe::test::project_xml(
     "<variable name=\"Pump\" type=\"uint8\" value=\"0\" min=\"0\" max=\"1\"/>\n"
     "</memory>\n</data>\n</model>\n",
     "app");
+
+// A window editor: notes "ready" once registered, then every task message it
+// gets, in "treeed.events", until it is told to end.
+QE_CHILD(listening_treeed) {
+  if (qe::test::connect_as("QeTreeEd") < 1) return 2;
+  const std::string file = std::string(std::getenv("QE_TEST_RESED_DIR")) + "/treeed.events";
+  std::ofstream(file, std::ios::app) << "ready\n";
+  for (;;) {
+    const int e = qe_event();
+    Qe_event ev{};
+    qe_get_event_info(&ev);
+    if (e == -8) break;
+    if (e == QE_TASK_MESSAGE) std::ofstream(file, std::ios::app) << ev.object << "\n";
+  }
+  qe_deinit_appl();
+  return 0;
+}
 
 const std::vector<std::string> kFixtureNames = {
     "Plant",      "Plant.Other",   "Plant.Other.X", "Plant.Tank",   "Plant.Tank.Level", "Plant.Tank.Temp",
@@ -263,7 +283,6 @@ TEST_F(HmiVariables, DeleteCutAndCopy) {
       data_node* clip = qe::hmied::hmi_paste_variables(&count);
       EXPECT_EQ(count, c.clipboard);
       XML_FreeVariables(clip, count);
-      qe_free(clip);
     }
   }
 }
@@ -533,6 +552,23 @@ TEST_F(HmiVariables, SourcesOfTheInstallationAreOfferedBesideTheResource) {
     entry.name = const_cast<char*>(c.file.c_str());
     EXPECT_EQ(variable_file_offered_path(entry), c.offered) << c.rsc << " " << c.file;
   }
+}
+
+TEST_F(HmiVariables, EveryChangeTellsTheWindowEditorsToReload) {
+  using namespace std::chrono_literals;
+  const std::string events = dir().file("treeed.events");
+  unlink(events.c_str());
+  const pid_t editor = qe::test::spawn_child("listening_treeed");
+  ASSERT_GT(editor, 0);
+  auto lines = [&] { return read_lines(events); };
+  ASSERT_TRUE(qe::test::poll_for([&] { return !lines().empty(); }, 60s));
+  EXPECT_EQ(variable_move(model(), line_of("Plant.Pump"), line_of("Plant.Other")), 1);
+  EXPECT_TRUE(qe::test::poll_for([&] { return lines().size() >= 2; }, 60s));
+  EXPECT_EQ(variable_delete(model(), line_of("Plant.Other.Pump"), 0), 1);
+  EXPECT_TRUE(qe::test::poll_for([&] { return lines().size() >= 3; }, 60s));
+  EXPECT_EQ(lines(), (std::vector<std::string>{"ready", "50001", "50001"}));
+  qe_send_task_event(editor, -8);
+  EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(editor, 60000)), 0);
 }
 
 }  // namespace
