@@ -571,4 +571,22 @@ TEST_F(HmiVariables, EveryChangeTellsTheWindowEditorsToReload) {
   EXPECT_EQ(qe::test::exit_code(qe::test::wait_child(editor, 60000)), 0);
 }
 
+TEST_F(HmiVariables, VariablesOfASavedResourceWithoutProjectStartFromTheLocalSource) {
+  Designer& d = designer();
+  hmi_mode_set(0);
+  EXPECT_EQ(list_length(), 0);
+  d.edited_rsc_name = dir().file("res/bare");
+  unlink((d.edited_rsc_name + ".xml").c_str());
+  EXPECT_EQ(hmi_mode_set(1), 1);
+  ASSERT_NE(model(), nullptr);
+  ASSERT_EQ(model()->model_count, 1);
+  EXPECT_EQ(model()->models[0].name, std::string(QE_BINARY_DIR "/CONFIG/QeLocal.xml"));
+  variable_list_refresh(model(), nullptr);
+  EXPECT_EQ(list_length(), model()->models[0].node_count);
+  EXPECT_EQ(std::vector<int>({model()->cycle, model()->delay, model()->delay_interval}),
+            std::vector<int>({50, 300, 30}));
+  // Written before the source came: the project's first save adds it.
+  EXPECT_TRUE(exists(d.edited_rsc_name + ".xml"));
+}
+
 }  // namespace
