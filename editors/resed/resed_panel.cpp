@@ -220,6 +220,7 @@ void hmi_panel_command(int code, const Qe_event& ev) {
       break;
     case 380:
       if (variable_file_add_menu(m)) {
+        m = d.hmi_model;  // the menu switches HMI mode on
         hmied::hmi_rename_references_dialog(m);
         variable_list_refresh(m, nullptr);
         hmi_work_copy_update(6);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "editors/shared/hmi/hmi_editor.h"
 #include "editors/shared/hmi/hmi_heap.h"
 #include "library/Sarvint9.h"
+#include "library/core/modules.h"
 #include "tests/editors/resed/box_answerer.h"
 #include "tests/editors/resed/designer_client.h"
 #include "tests/library/hmi/hmi_fixture.h"
@@ -287,6 +289,12 @@ TEST_F(HmiVariables, DeleteCutAndCopy) {
   }
 }
 
+// The names with `in` inserted at index `at`.
+std::vector<std::string> moved(std::vector<std::string> names, size_t at, std::vector<std::string> in) {
+  names.insert(names.begin() + static_cast<long>(at), in.begin(), in.end());
+  return names;
+}
+
 TEST_F(HmiVariables, MoveAndPaste) {
   struct Case {
     const char* what;
@@ -298,10 +306,6 @@ TEST_F(HmiVariables, MoveAndPaste) {
     std::vector<std::string> left;
     const char* gauge;
     const char* meter;
-  };
-  auto moved = [](std::vector<std::string> names, size_t at, std::vector<std::string> in) {
-    names.insert(names.begin() + static_cast<long>(at), in.begin(), in.end());
-    return names;
   };
   const std::vector<std::string> plain = without({"Plant.Pump"});
   const Case cases[] = {
@@ -587,6 +591,35 @@ TEST_F(HmiVariables, VariablesOfASavedResourceWithoutProjectStartFromTheLocalSou
             std::vector<int>({50, 300, 30}));
   // Written before the source came: the project's first save adds it.
   EXPECT_TRUE(exists(d.edited_rsc_name + ".xml"));
+}
+
+TEST_F(HmiVariables, AClipboardOfAWrongLengthIsReadAsFarAsItReaches) {
+  const std::string one =
+      "<Sarvint9:HMI name=\"Clip\">\n<data>\n<variable name=\"A\" type=\"sint32\" value=\"1\"/>\n</data>\n"
+      "</Sarvint9:HMI>\n";
+  struct Case {
+    const char* what;
+    int32_t length;
+    std::string text;
+    int pasted;
+  } cases[] = {
+      {"a length past the module", 1000000, one, 1},
+      {"a negative length", -5, one, 0},
+      {"no XML", 12, std::string("\x01\x02\xff\0junkjunk", 12), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reload();
+    qe_shared_memory_delete(qe::hmied::kVariableClipboard);
+    auto* view = static_cast<char*>(
+        qe_shared_memory_create(qe::hmied::kVariableClipboard, static_cast<long>(c.text.size()) + 4, 0));
+    ASSERT_NE(view, nullptr);
+    std::memcpy(view, &c.length, 4);
+    std::memcpy(view + 4, c.text.data(), c.text.size());
+    qe_shared_memory_close(qe::hmied::kVariableClipboard);
+    EXPECT_EQ(variable_move(model(), kVariablePaste, line_of("Plant.Other.X")), c.pasted);
+    EXPECT_EQ(names(), c.pasted ? moved(kFixtureNames, 3, {"Plant.Other.A"}) : kFixtureNames);
+  }
 }
 
 }  // namespace
