@@ -20,7 +20,7 @@ namespace qe::resed {
 namespace {
 
 constexpr int kCloseExit = -8, kCancelExit = -2;
-constexpr int kListNew = 257, kListReplace = 2;
+constexpr int kListNew = 257;
 
 // While set, a group's variables are deleted without asking about each.
 bool group_delete = false;
@@ -256,10 +256,12 @@ void variable_list_refresh(hmi_project* p, const char* name) {
   int count = 0, selected = -1;
   char** lines = hmied::hmi_variable_tree(p, name, &count, &selected, kVariableIcon);
   if (selected < 0) selected = 0;
-  if (name && count > 0 && qe_get_length(kMainTree, kVariableListObject) == count)
-    qe_change_listA(kMainTree, kVariableListObject, kListReplace, lines, count, 0, selected, selected);
-  else
+  if (name && count > 0 && qe_get_length(kMainTree, kVariableListObject) == count) {
+    qe_change_listA(kMainTree, kVariableListObject, QE_LIST_REPLACE_LINES, lines, count, 0, -1, -1);
+    qe_set_pos(kMainTree, kVariableListObject, selected);
+  } else {
     qe_set_listA(kMainTree, kVariableListObject, lines, count, selected, nullptr, kListNew);
+  }
   if (lines) qe_free_list(lines, count);
 }
 

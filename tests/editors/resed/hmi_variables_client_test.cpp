@@ -22,6 +22,7 @@
 #include "editors/shared/hmi/hmi_heap.h"
 #include "library/Sarvint9.h"
 #include "library/core/modules.h"
+#include "library/objects/lists.h"
 #include "tests/editors/resed/box_answerer.h"
 #include "tests/editors/resed/designer_client.h"
 #include "tests/library/hmi/hmi_fixture.h"
@@ -200,6 +201,24 @@ TEST_F(HmiVariables, FixtureListsOneLinePerNode) {
   EXPECT_EQ(list_length(), node_total());
   EXPECT_EQ(binding("Gauge"), "Plant.Values[2]");
   EXPECT_EQ(binding("Meter"), "Plant.Tank.Level");
+  // A named variable is selected, the lines replaced in place or set anew.
+  CurrentRsc form(designer().form_rsc);
+  for (const char* name : {"Plant.Pump", "Plant.Values[1]", "Plant.Tank"}) {
+    variable_list_refresh(model(), name);
+    EXPECT_EQ(list_length(), node_total());
+    EXPECT_EQ(qe_get_pos(kMainTree, kVariableListObject), line_of(name)) << name;
+  }
+  qe_set_listA(kMainTree, kVariableListObject, nullptr, 0, 0, nullptr, 1);
+  variable_list_refresh(model(), "Plant.Other.X");
+  EXPECT_EQ(list_length(), node_total());
+  EXPECT_EQ(qe_get_pos(kMainTree, kVariableListObject), line_of("Plant.Other.X"));
+  EXPECT_EQ(variable_kind_at(model(), 0), kSourceLine);
+  EXPECT_EQ(variable_kind_at(model(), line_of("Plant.Pump")), HMI_UINT8);
+  EXPECT_EQ(variable_kind_at(model(), line_of("Plant.Values")), HMI_KIND_ARRAY);
+  EXPECT_EQ(variable_kind_at(model(), node_total()), kOutsideLine);
+  EXPECT_EQ(variable_kind_at(model(), -1), kOutsideLine);
+  EXPECT_EQ(array_of_element(model(), variable_at(model(), line_of("Plant.Values[2]"))), node("Plant.Values"));
+  EXPECT_EQ(array_of_element(model(), variable_at(model(), line_of("Plant.Pump"))), nullptr);
 }
 
 std::vector<std::string> sorted(std::vector<std::string> v) {
