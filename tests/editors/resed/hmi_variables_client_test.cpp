@@ -296,9 +296,14 @@ TEST_F(HmiVariables, DeleteCutAndCopy) {
     EXPECT_EQ(binding("Gauge"), c.gauge);
     EXPECT_EQ(binding("Meter"), c.meter);
     EXPECT_EQ(list_length(), node_total());
-    if (model()->model_count > 0) EXPECT_EQ(copy_names(), sorted(c.left)) << "the working copy";
-    if (const data_node* values = node("Plant.Values"))
-      EXPECT_EQ(values->dimension, c.left.size() < kFixtureNames.size() && line_of("Plant.Values[2]") < 0 ? 2 : 3);
+    if (model()->model_count > 0) {
+      EXPECT_EQ(copy_names(), sorted(c.left)) << "the working copy";
+    }
+    if (const data_node* values = node("Plant.Values")) {
+      const long elements = std::count_if(c.left.begin(), c.left.end(),
+                                          [](const std::string& n) { return n.rfind("Plant.Values[", 0) == 0; });
+      EXPECT_EQ(values->dimension, elements);
+    }
     if (c.clipboard >= 0) {
       int32_t count = 0;
       data_node* clip = qe::hmied::hmi_paste_variables(&count);
@@ -363,7 +368,9 @@ TEST_F(HmiVariables, MoveAndPaste) {
     SCOPED_TRACE(c.what);
     reload();
     if (c.refusals) answer_boxes(kMoveRefusedDialog, kOk, c.refusals);
-    if (c.copied) ASSERT_EQ(variable_delete(model(), line_of(c.copied), kVariableCopy), 1);
+    if (c.copied) {
+      ASSERT_EQ(variable_delete(model(), line_of(c.copied), kVariableCopy), 1);
+    }
     auto line = [](const char* t) { return t[0] == '#' ? std::atoi(t + 1) : line_of(t); };
     qe::hmied::hmi_editor().project_changed = 0;
     EXPECT_EQ(variable_move(model(), c.copied ? kVariablePaste : line(c.from), line(c.to)), c.result);
@@ -461,14 +468,20 @@ TEST_F(HmiVariables, BadVariableFilesAddNothing) {
     reload();
     const std::string file = install + "/CONFIG/QeLocal.xml";
     unlink(file.c_str());
-    if (!c.text.empty()) ASSERT_TRUE(write_file(file, c.text));
+    if (!c.text.empty()) {
+      ASSERT_TRUE(write_file(file, c.text));
+    }
     if (!c.added) answer_boxes(0, kOk, 1);
     EXPECT_EQ(variable_file_add(model(), "QeLocal.xml"), 1);
     EXPECT_EQ(answerer_result(), 0);
     EXPECT_EQ(names(), kFixtureNames) << "the source there stays";
     ASSERT_EQ(model()->model_count, c.added ? 2 : 1);
-    if (c.added) EXPECT_EQ(model()->models[1].node_count, c.added);
-    if (!c.text.empty()) EXPECT_EQ(text_of(file), c.text) << "the file is left as it was";
+    if (c.added) {
+      EXPECT_EQ(model()->models[1].node_count, c.added);
+    }
+    if (!c.text.empty()) {
+      EXPECT_EQ(text_of(file), c.text) << "the file is left as it was";
+    }
   }
 }
 
