@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "editors/resed/hmi_variables.h"
 #include "editors/resed/resed_state.h"
-#include "editors/resed/standin_resed.h"
 #include "editors/shared/hmi/hmi_editor.h"
 #include "library/Sarvint9.h"
 #include "library/files/dirs.h"
@@ -34,13 +34,6 @@ std::u16string utf16_of(const std::string& text) {
   std::vector<qe_wchar> out(text.size() + 1, 0);
   utf8_to_wcs(text.c_str(), out.data());
   return reinterpret_cast<const char16_t*>(out.data());
-}
-
-std::string install_dir() {
-  const Designer& d = designer();
-  if (!d.install_dir.empty()) return d.install_dir;
-  char buffer[2048] = {};
-  return qe_get_sarvint9_pathA(buffer) == -1 ? "" : buffer;
 }
 
 std::string base_name(const std::string& path) {
@@ -82,6 +75,13 @@ void show_directory_error(const std::u16string& dir) {
 
 }  // namespace
 
+std::string installation_dir() {
+  const Designer& d = designer();
+  if (!d.install_dir.empty()) return d.install_dir;
+  char buffer[2048] = {};
+  return qe_get_sarvint9_pathA(buffer) == -1 ? "" : buffer;
+}
+
 std::string hmi_xml_path_of(const std::string& name) {
   std::string path = name;
   const size_t last = name.rfind('/');
@@ -94,7 +94,7 @@ std::string hmi_xml_path_of(const std::string& name) {
   }
   path += ".xml";
   if (is_relative(path)) {
-    const std::string install = install_dir();
+    const std::string install = installation_dir();
     if (install.empty()) return "";
     path = install + "/RSC/" + path;
   }

@@ -7,6 +7,9 @@
 
 namespace qe::resed {
 
+// The installation directory (the designer's, else the library's).
+std::string installation_dir();
+
 // The project file of a resource: language directories share one file
 // (base/de/app and base/app give base/app.xml); a relative name lies under
 // the installation's RSC. Empty when the path would not fit 1,000 bytes.

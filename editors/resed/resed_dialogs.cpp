@@ -3,10 +3,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "editors/resed/resed_state.h"
-#include "editors/resed/resed_loop.h"
-#include "editors/resed/standin_resed.h"
 #include "editors/resed/editor_tasks.h"
+#include "editors/resed/resed_loop.h"
+#include "editors/resed/resed_state.h"
 #include "library/Sarvint9.h"
 #include "library/objects/choices.h"
 

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <vector>
 
+#include "editors/resed/hmi_model.h"
+#include "editors/resed/hmi_variables.h"
 #include "editors/resed/resed_recent.h"
 #include "editors/resed/resed_start.h"
-#include "editors/resed/hmi_model.h"
 #include "editors/resed/resed_state.h"
 #include "editors/resed/resed_utils.h"
-#include "editors/resed/standin_resed.h"
 #include "editors/resed/text_encodings.h"
 #include "editors/resed/window_list.h"
 #include "editors/shared/resource_header_file.h"

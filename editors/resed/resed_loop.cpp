@@ -6,6 +6,7 @@
 
 #include "editors/resed/editor_tasks.h"
 #include "editors/resed/format_dialog.h"
+#include "editors/resed/hmi_variables.h"
 #include "editors/resed/languages.h"
 #include "editors/resed/resed_dialogs.h"
 #include "editors/resed/resed_files.h"

@@ -6,6 +6,7 @@
 
 #include "editors/resed/generators.h"
 #include "editors/resed/hmi_model.h"
+#include "editors/resed/hmi_variables.h"
 #include "editors/resed/languages.h"
 #include "editors/resed/resed_state.h"
 #include "editors/resed/resed_utils.h"
@@ -222,6 +223,7 @@ void hmi_panel_command(int code, const Qe_event& ev) {
       break;
     case 380:
       if (variable_file_add_menu(m)) {
+        m = d.hmi_model;  // the menu switches HMI mode on
         hmied::hmi_rename_references_dialog(m);
         variable_list_refresh(m, nullptr);
         hmi_work_copy_update(6);

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "editors/resed/editor_tasks.h"
+#include "editors/resed/hmi_model.h"
+#include "editors/resed/hmi_variables.h"
+#include "editors/resed/languages.h"
 #include "editors/resed/resed_files.h"
+#include "editors/resed/resed_loop.h"
 #include "editors/resed/resed_recent.h"
 #include "editors/resed/resed_settings.h"
-#include "editors/resed/hmi_model.h"
-#include "editors/resed/languages.h"
 #include "editors/resed/resed_state.h"
-#include "editors/resed/resed_loop.h"
-#include "editors/resed/standin_resed.h"
 #include "editors/resed/window_list.h"
 #include "editors/shared/font_families.h"
 #include "library/Sarvint9.h"

@@ -1,6 +1,5 @@
-// Stand-ins for the designer's modules built later: the HMI model's variable
-// lists and files, C skeletons and language variants. Each does the least the
-// start-up, the file commands and the main loop need.
+// Stand-ins for the designer's modules built later: C skeletons and language
+// variants. Each does the least the main loop needs.
 #pragma once
 #include <string>
 #include <vector>
@@ -10,20 +9,9 @@
 
 namespace qe::resed {
 
-// The stand-ins' calls with their arguments ("variable_move 1 2"), noted while
+// The stand-ins' calls with their arguments ("skeleton_generate"), noted while
 // qe::standin_recording() is on.
 std::vector<std::string>& standin_calls();
-
-// The HMI model of a resource.
-void variable_list_refresh(hmi_project* model, const char* name);
-int variable_delete(hmi_project* model, int position, int mode);
-int variable_move(hmi_project* model, int from, int to);
-int variable_file_add(hmi_project* model, const char* file);
-int variable_file_add_menu(hmi_project* model);
-int variable_file_save_as(hmi_project* model);
-// The variable of list line `line`, or null.
-data_node* variable_at(hmi_project* model, int line);
-bool is_dimensioned_array(const data_node* node);
 
 // C skeletons and language variants.
 int skeleton_generate();

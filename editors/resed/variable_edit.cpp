@@ -9,9 +9,9 @@
 
 #include "editors/resed/generators.h"
 #include "editors/resed/hmi_model.h"
+#include "editors/resed/hmi_variables.h"
 #include "editors/resed/resed_panel.h"
 #include "editors/resed/resed_state.h"
-#include "editors/resed/standin_resed.h"
 #include "editors/resed/variable_dialog.h"
 #include "editors/resed/variable_fields.h"
 #include "editors/shared/hmi/hmi_editor.h"

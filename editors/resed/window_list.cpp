@@ -9,7 +9,6 @@
 #include "editors/resed/object_lines.h"
 #include "editors/resed/resed_state.h"
 #include "editors/resed/resed_utils.h"
-#include "editors/resed/standin_resed.h"
 #include "editors/resed/tree_codes.h"
 #include "editors/shared/pools/pool_files.h"
 #include "editors/shared/pools/pool_tables.h"

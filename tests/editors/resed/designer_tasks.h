@@ -1,8 +1,8 @@
 // The designer's task with its window editors, for tests linked into a test
 // client named "QeResEd" of a real server on the memory display. A "QeTreeEd"
 // first on PATH records its argument vector and the events it gets and
-// answers 30002 as the test asks; "QeManual" and "VoRovudiz" record theirs; a
-// second process answers the designer's message boxes and notes which it saw.
+// answers 30002 as the test asks; "QeManual" and "VoRovudiz" record theirs;
+// box_answerer.h plays the user at the designer's message boxes.
 // Included by one test source per executable (its children register there).
 #pragma once
 #include <gtest/gtest.h>
@@ -25,6 +25,7 @@
 #include "library/objects/object_desc.h"
 #include "library/objects/windows.h"
 #include "library/transport/api_area.h"
+#include "tests/editors/resed/box_answerer.h"
 #include "tests/server/server_support.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
@@ -87,42 +88,6 @@ QE_CHILD(recorder) {
   append("started", line);
   if (qe::test::connect_as(argv[0]) >= 1) qe_deinit_appl();
   return 0;
-}
-
-// Answers `count` boxes of the parent with argv[1] and notes each in "boxes";
-// argv[0] is the dialog the test waits for (the server draws the box as a
-// window of its own). The windows argv[3] ... (a form that stays open behind
-// its boxes) are no boxes.
-QE_CHILD(box_answerer) {
-  if (argc < 3) return 1;
-  const int answer = std::atoi(argv[1]), count = std::atoi(argv[2]);
-  const pid_t parent = getppid();
-  if (qe::test::connect_as("answerer") < 1) return 2;
-  int tree = -1;
-  std::vector<int> before;
-  for (int i = 3; i < argc; ++i) before.push_back(std::atoi(argv[i]));
-  auto box = [&] {
-    const task_entry* t = qe_get_task_table();
-    int task = -1;
-    for (int i = 1; t && i < qe_get_max_tasks(); ++i)
-      if (t[i].pid == parent) task = i;
-    qe_window_stack_rec stack[100];
-    const int n = qe_get_window_stack(stack, 100, 0);
-    for (int i = 0; i < n; ++i)
-      if (stack[i].word[8] == task && std::find(before.begin(), before.end(), stack[i].word[6]) == before.end())
-        return tree = stack[i].word[5], stack[i].word[6];
-    return -1;
-  };
-  int answered = 0;
-  for (; answered < count; ++answered) {
-    int window = -1;
-    if (!qe::test::poll_for([&] { return (window = box()) != -1; }, 60s)) break;
-    append("boxes", std::to_string(tree));
-    qe_send_task_event(parent, answer);
-    qe::test::poll_for([&] { return box() != window; }, 60s);
-  }
-  qe_deinit_appl();
-  return answered == count ? 0 : 3;
 }
 
 class DesignerTasks : public ::testing::Test {
