@@ -792,7 +792,9 @@ int32_t copy_one(obj_rec* src, int32_t src_rsc, int32_t dst_rsc, int32_t dst_tre
   if (o.typ == QE_MAIN_MENU && !(flags & 1)) menu = -1;
   int32_t item = o.position;
   if (o.typ == QE_SUB_MENU && !(flags & 1)) item = -1;
-  if (o.typ == QE_SUB_MENU && g_copy_depth > 1 && owner == -2) menu = page;  // items follow their new menu
+  // Items copied with their main menu follow its new position; those of a
+  // window copied whole (no menu position given) keep their own.
+  if (o.typ == QE_SUB_MENU && g_copy_depth > 1 && owner == -2 && page >= 0) menu = page;
   int32_t n = obj_insert(window ? -1 : dst_tree, type, 0, number, s.has_name ? s.name.c_str() : nullptr, menu, item, o.attr);
   if (n == -1 && !window) {
     --g_copy_depth;

@@ -446,8 +446,10 @@ bool dropped_in_list(const Qe_event& ev, int copy) {
 int drop_line(const MenuState& st, const Qe_event& ev) {
   int lx = 0, ly = 0, lw = 0, lh = 0;
   if (qe_get_work_area_absolut(kT, kItems, &lx, &ly, &lw, &lh) < 0) return -1;
-  int32_t distance = 0, second = 0;
-  qe_get_line_distance(kT, kItems, &distance, &second);
+  // The call's answer is the distance of the lines; its two values are only
+  // the spacings added to the font's line height.
+  int32_t first = 0, second = 0;
+  const int distance = qe_get_line_distance(kT, kItems, &first, &second);
   Object list{};
   qe_get_obj_desc(kT, kItems, &list);
   if (distance <= 0 || ev.mouse_y > ly + lh || ev.mouse_y < ly) return -1;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -73,6 +74,25 @@ int window_with_menu(const std::vector<Item>& items, int* menu_out) {
     qe_set_handling(tree, n, 0x1, 1);
   }
   return tree;
+}
+
+struct ScreenRect {
+  int x = 0, y = 0, w = 0, h = 0;  // y from the screen's top
+};
+
+// The screen rectangles of the windows showing `tree`: the stack gives them
+// with y growing upwards from the screen's bottom.
+std::vector<ScreenRect> windows_of_tree(int tree) {
+  int sw = 0, sh = 0;
+  qe_get_screen_size(&sw, &sh);
+  qe_window_stack_rec stack[100];
+  const int n = qe_get_window_stack(stack, 100, 0);
+  std::vector<ScreenRect> out;
+  for (int i = 0; i < n; ++i) {
+    const int32_t* w = stack[i].word;
+    if (w[5] == tree) out.push_back({w[0], sh - (w[1] + w[3]), w[2], w[3]});
+  }
+  return out;
 }
 
 // A screen copy's bytes, empty when there is none.
@@ -149,15 +169,10 @@ QE_CHILD(menu_designer) {
     }
     // The dialog is up once its item list lies under the pointer somewhere.
     // Inside the dialog's window first: a sweep of the whole screen is slow.
-    qe_window_stack_rec stack[100];
-    const int windows = qe_get_window_stack(stack, 100, 0);
-    for (int i = 0; i < windows && list.x < 0; ++i) {
-      const int32_t* w = stack[i].word;
-      if (w[5] != kMenuDialog) continue;
-      for (int y = w[1]; y < w[1] + w[3] && list.x < 0; y += 12)
-        for (int x = w[0]; x < w[0] + w[2] && list.x < 0; x += 24)
+    for (const ScreenRect& r : windows_of_tree(kMenuDialog))
+      for (int y = std::max(r.y, 0); y < r.y + r.h && list.x < 0; y += 12)
+        for (int x = std::max(r.x, 0); x < r.x + r.w && list.x < 0; x += 24)
           if (on_object(editor, kMenuDialog, kItemList, x, y)) list = corner_from(editor, kMenuDialog, kItemList, x, y);
-    }
     for (int y = 0; y < 768 && list.x < 0; y += 30)
       for (int x = 0; x < 1024 && list.x < 0; x += 30)
         if (on_object(editor, kMenuDialog, kItemList, x, y)) list = corner_from(editor, kMenuDialog, kItemList, x, y);
@@ -210,14 +225,11 @@ std::vector<long> numbers(const std::string& path) {
   return r;
 }
 
-// Off until it has passed on Xvfb three times. The child used to hang before
-// the editor started: the title set on a window without a title bar raised
-// the library's modal error box ("wrong object type"), which waited for a
-// click. With that gone the editor starts, but no sweep of the screen finds
-// the dialog's item list (tree 13, object 47) before the 120 s net ends the
-// editor; its log shows "CreateIcon() failed, (8)Not enough memory resources
-// are available" first. The run now ends in about 280 s with "0 12 0": no
-// drag, order unchanged. Next: whether the dialog opens at all, and on top.
+// Off until it has passed on Xvfb three times. The editor now opens the
+// dialog and the drag reorders the items: runs end with "1 201 0". The two
+// screen copies of the open menu bars do not compare equal yet; in runs
+// whose sweep kept to the window's top rows no copy was taken at all, so
+// where the bar answers the pointer is still to be found out.
 TEST(MenuDialogX, DISABLED_DraggingTheFirstItemOntoTheThirdReordersTheMenuBar) {
   TempDir dir;
   bool no_xvfb = false;

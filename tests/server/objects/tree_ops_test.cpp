@@ -171,6 +171,27 @@ TEST_F(TreeOps, WholeTreeCopyIntoAnotherResourceKeepsNumbersAndNames) {
   EXPECT_EQ(find_obj(copy, 1)->flag_b & kFlagBSameNameCopy, 0);
 }
 
+// A window with a menu bar and its items, copied whole (as an editor keeps its
+// backup): the items stay under their menu, in their order.
+TEST_F(TreeOps, WholeTreeCopyKeepsTheMenuItemsUnderTheirMenu) {
+  const int32_t t = make_tree({}, 1);
+  const int32_t menu = obj_insert(t, QE_MAIN_MENU, 0, 40, nullptr, -1, -1);
+  ASSERT_GE(menu, 0);
+  const int32_t position = obj(t, menu)->position;
+  for (int32_t n : {41, 42, 43}) ASSERT_EQ(obj_insert(t, QE_SUB_MENU, 0, n, nullptr, position, -1), n);
+  const int32_t src = current_rsc();
+  const int32_t dst = make_rsc("ops2");
+  ASSERT_EQ(obj_copy(src, t, -1, dst, -1, 1, -1), t);
+  rs_change(dst);
+  ASSERT_NE(find_obj(t, menu), nullptr);
+  for (int32_t n : {41, 42, 43}) {
+    const obj_rec* item = find_obj(t, n);
+    ASSERT_NE(item, nullptr) << n;
+    EXPECT_EQ(item->group, find_obj(t, menu)->position) << n;
+    EXPECT_EQ(item->position, n - 41) << n;
+  }
+}
+
 TEST_F(TreeOps, CopiesStartWithoutThePictureStateOfTheirSource) {
   int32_t t = make_tree({QE_BITMAP}, 1);
   int32_t src = current_rsc();
