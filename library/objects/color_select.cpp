@@ -174,10 +174,11 @@ void position_point(const Caller& c, int* px, int* py) {
   }
   if (c.desc.typ == kList) {
     int column = 0, row = 0, lx = 0, ly = 0, lw = 0, lh = 0;
-    int32_t distance = 0, spare = 0;
+    int32_t spacing = 0, line_spacing = 0;
     qe_get_obj_cursor(c.tree, c.obj, &column, &row, nullptr, nullptr, nullptr);
     qe_get_work_area_absolut(c.tree, c.obj, &lx, &ly, &lw, &lh);
-    qe_get_line_distance(c.tree, c.obj, &distance, &spare);
+    // The answer is the line distance; the outs are the list's two spacings.
+    const int distance = std::max(0, qe_get_line_distance(c.tree, c.obj, &spacing, &line_spacing));
     *px = lx;
     int32_t first = 0, *tabs = nullptr;
     const int n = lx > 0 ? qe_get_tabs(c.tree, c.obj, &first, &tabs) : 0;
