@@ -84,7 +84,7 @@ bool store_list_texts(char16_t** lines, int32_t* index, int32_t n, const char16_
     ok = receive_chunked_phase(true, [&](const uint8_t* chunk, int32_t items, size_t room) {
       if (items < 0 || size_t(items) * 2 > room) return false;
       units.resize(size_t(items));
-      std::memcpy(units.data(), chunk, size_t(items) * 2);
+      if (items > 0) std::memcpy(units.data(), chunk, size_t(items) * 2);  // an empty chunk may come without data
       // A terminator inside the chunk ends its text.
       size_t used = 0;
       while (used < units.size() && units[used]) ++used;
