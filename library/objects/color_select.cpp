@@ -222,11 +222,10 @@ int hide_rows(int flags) {
   return hidden;
 }
 
-void place_window(const Caller& c, int hidden) {
+void place_window(int px, int py, int hidden) {
   Object w{};
   if (failed(qe_get_obj_desc(kTree, -1, &w))) return;
-  int px = 0, py = 0, screen_w = 0, screen_h = 0;
-  position_point(c, &px, &py);
+  int screen_w = 0, screen_h = 0;
   w.height -= kRowHeight * hidden;
   w.y = py - w.height;
   w.x = px;
@@ -409,6 +408,9 @@ QE_API int qe_select_color(int tree, int obj, int flags, int colour, int cell) {
   c.tree = tree;
   c.obj = obj;
   if (!read_caller(c)) return -1;
+  // The calling list is asked while its own resource is the current one.
+  int px = 0, py = 0;
+  position_point(c, &px, &py);
   const int rsc = load_resource();
   if (rsc < 0) {
     if (c.rsc != -1) qe__rs_change(c.rsc);
@@ -416,7 +418,7 @@ QE_API int qe_select_color(int tree, int obj, int flags, int colour, int cell) {
   }
   for (size_t i = 0; i < kConfigKinds.size(); ++i)
     if (!configured()[i].empty()) qe_set_text_unformatedW(kTree, kConfigObjects[i], configured()[i].c_str(), -1);
-  place_window(c, hide_rows(flags));
+  place_window(px, py, hide_rows(flags));
   Dialog d;
   d.flags = flags;
   build_focus_order(d);

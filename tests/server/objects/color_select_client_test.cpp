@@ -29,6 +29,7 @@
 #include "library/events/events.h"
 #include "library/objects/color_select.h"
 #include "library/objects/colors.h"
+#include "library/objects/lists.h"
 #include "library/objects/object_desc.h"
 #include "library/objects/objects.h"
 #include "library/objects/texts.h"
@@ -51,6 +52,7 @@ enum Question : int32_t {
   kPixel,  // 0xRRGGBB at column arg[1], stored row arg[2] of the last bitmap sent
   kByte,   // byte arg[1] of the last bitmap sent
   kPress,  // the pointer pressed (arg[1] 1) or released over the colour field: column << 16 | row
+  kPoint,  // the pointer onto row arg[3] of list arg[2] of tree arg[1]; 0 when it lies there
 };
 
 constexpr int32_t kColourField = 462, kFieldWidth = 160, kFieldHeight = 128;
@@ -71,6 +73,18 @@ void give_field_a_picture() {
     for (int32_t x = 0; x < kFieldWidth; ++x)
       pixels[size_t(y * kFieldWidth + x)] = 0xff000000u | 254u << 16 | uint32_t(x) << 8 | uint32_t(kFieldHeight - 1 - y);
   if (qe::set_bitmap(field(), pixels.data(), kFieldWidth, kFieldHeight) < 0) field() = nullptr;
+}
+
+int32_t point_at_row(int32_t tree, int32_t list, int32_t row) {
+  qe::obj_rec* o = qe::find_obj(tree, list);
+  if (!o) return -1;
+  const qe::QeRect r = qe::obj_screen_rect(o);
+  int32_t values[5];
+  for (int32_t y = r.y; y < r.y + r.h; ++y) {
+    qe::pointer_position() = qe::PointerPosition{r.x + r.w / 2, y};
+    if (qe::obj_cursor_values(o, values) == 1 && values[1] == row) return 0;
+  }
+  return -1;
 }
 
 int32_t press(bool down) {
@@ -173,14 +187,15 @@ int32_t probe(qe::Call& call) {
     case kPixel: return pixel(call.arg[1], call.arg[2]);
     case kByte: return size_t(call.arg[1]) < last_bitmap().size() ? last_bitmap()[size_t(call.arg[1])] : -1;
     case kPress: return press(call.arg[1] != 0);
+    case kPoint: return point_at_row(call.arg[1], call.arg[2], call.arg[3]);
   }
   return -1;
 }
 
 QE_CHILD(color_select_server) { run_probe_server(probe); }
 
-int32_t ask(int32_t question, int32_t a = 0, int32_t b = 0) {
-  return _qe_set_fkt(kProbeCommand, 4, intptr_t(question), intptr_t(a), intptr_t(b), intptr_t{0});
+int32_t ask(int32_t question, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
+  return _qe_set_fkt(kProbeCommand, 4, intptr_t(question), intptr_t(a), intptr_t(b), intptr_t(c));
 }
 
 std::vector<Rec> recorded() {
@@ -199,15 +214,29 @@ std::vector<Rec> of(const std::vector<Rec>& all, int32_t command, int32_t object
 
 // The dialog's caller: argv flags, colour, and what it checks afterwards
 // ("result": ends with the result & 0xff; "text": 0 when the calling
-// object's text is what argv[3] names; "bad": a calling object that does not exist).
+// object's text is what argv[3] names; "bad": a calling object that does not exist;
+// "list": called from a list of lines with the pointer on row argv[3], ends
+// with the list's line distance).
 QE_CHILD(color_caller) {
   if (connect_as("colorcaller") < 1) return 200;
   if (qe_rs_creatA("colorcaller") < 0) return 201;
-  const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
-  const int obj = qe_obj_insert(tree, 1, 0, -1, 0, -1, -1);
-  if (tree < 0 || obj < 0 || qe_form_draw(tree) <= 0) return 202;
-  const int flags = std::atoi(argv[0]), colour = int(std::strtol(argv[1], nullptr, 0));
   const std::string check = argv[2];
+  const bool list = check == "list";
+  const int tree = qe_obj_insert(-1, 13, 0, -1, 0, -1, -1);
+  const int obj = qe_obj_insert(tree, list ? 6 : 1, 0, -1, 0, -1, -1);
+  if (tree < 0 || obj < 0) return 202;
+  if (list) {
+    // High on the screen, so no row's dialog is pushed up to y 0.
+    qe::Object w{}, l{};
+    if (qe_get_obj_desc(tree, -1, &w) < 0 || qe_get_obj_desc(tree, obj, &l) < 0) return 203;
+    w.x = 150, w.y = 350, w.width = 320, w.height = 220, w.structur = 0;
+    l.x = 10, l.y = -200, l.width = 280, l.height = 180, l.attr &= ~0x100u;
+    if (qe_set_obj_desc(tree, -1, &w) < 0 || qe_set_obj_desc(tree, obj, &l) < 0) return 204;
+    if (qe_set_listA(tree, obj, "l0\nl1\nl2\nl3\nl4\nl5", -1, 0, nullptr, 0) != 0) return 205;
+  }
+  if (qe_form_draw(tree) <= 0) return 206;
+  if (list && ask(kPoint, tree, obj, std::atoi(argv[3])) != 0) return 207;
+  const int flags = std::atoi(argv[0]), colour = int(std::strtol(argv[1], nullptr, 0));
   const int r = qe_select_color(tree, check == "bad" ? 999 : obj, flags, colour, -1);
   int code = r & 0xff;
   if (check == "text") {
@@ -219,6 +248,10 @@ QE_CHILD(color_caller) {
       expected = std::string(ctrl, size_t(n)) + std::string(100, ' ');
     }
     code = std::string(text) == expected ? 0 : 1;
+  }
+  if (list) {
+    int32_t spacing = 0, line_spacing = 0;
+    code = qe_get_line_distance(tree, obj, &spacing, &line_spacing);
   }
   qe_deinit_appl();
   return code;
@@ -364,6 +397,25 @@ TEST_F(ColorSelect, HiddenRowsShrinkTheWindowAndMoveCancel) {
   ASSERT_EQ(window.size(), 1u);
   EXPECT_EQ(window[0].f[4], designed(-1).height - 72);
   EXPECT_EQ(window[0].f[6] & 0x1000002, 0x1000000);
+}
+
+TEST_F(ColorSelect, FromAListTheDialogSitsBelowThePointedRow) {
+  int32_t y[2] = {}, distance[2] = {};
+  const char* rows[2] = {"1", "3"};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(std::string("row ") + rows[k]);
+    const pid_t child = open(0x20, "-1", "list", rows[k]);
+    const auto window = of(recorded(), kSetObjDesc, -1);
+    key(child, kEscape);
+    distance[k] = finish(child);
+    ASSERT_EQ(window.size(), 1u) << "the caller ended with " << distance[k];
+    y[k] = window[0].f[3];
+    ASSERT_EQ(ask(kClear), 0);
+  }
+  ASSERT_EQ(distance[0], distance[1]);
+  ASSERT_GT(distance[0], 0);
+  ASSERT_LT(distance[0], 200) << "a line distance, not a failed caller";
+  EXPECT_EQ(y[0] - y[1], 2 * distance[0]) << "two lines lower, y growing upwards";
 }
 
 TEST_F(ColorSelect, AnRgbValueSelectsTheFirstEntryWithin3) {
