@@ -6,9 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@
 #include "library/objects/dialogs.h"
 #include "library/objects/object_desc.h"
 #include "library/objects/objects.h"
+#include "library/images/icon.h"
 #include "library/objects/windows.h"
+#include "library/resources/design_edit.h"
 #include "library/resources/resources.h"
 #include "tests/editors/treeed/x_designer.h"
 #include "tests/support/bmp_copy.h"
@@ -34,8 +37,9 @@ using qe::Object;
 
 namespace {
 
-constexpr int kWindowRecord = 13, kDialog = 4, kCancelCode = -2, kOkCode = -3;
+constexpr int kWindowRecord = 13, kDialog = 4, kCancelCode = -2, kOkCode = -3, kIconType = 20;
 constexpr int kOkFromPalette = 40509;
+constexpr uint8_t kMagenta = 13;  // entry of the icons' 16-colour palette
 constexpr int kSafetyMs = 120000;  // a net only: every step waits for the one before
 
 // The dialog "Done." of type 0x8000 (symbol byte 0) with CANCEL alone.
@@ -52,12 +56,31 @@ int make_dialog(int rsc) {
   return qe_set_dialog_text(rsc, t, u"Done.") < 0 ? -1 : t;
 }
 
-// The number of colours in a screen rectangle of the copy.
-size_t colours_in(const BmpCopy& c, int x, int y, int w, int h) {
-  std::set<uint32_t> seen;
-  for (int r = std::max(0, y); r < y + h && r < c.h; ++r)
-    for (int k = std::max(0, x); k < x + w && k < c.w; ++k) seen.insert(c.at(k, r));
-  return seen.size();
+// The pixels of a screen rectangle of the copy that are not `background`.
+int ink_in(const BmpCopy& c, const ScreenRect& r, uint32_t background) {
+  int n = 0;
+  for (int y = std::max(0, r.y); y < r.y + r.h && y < c.h; ++y)
+    for (int x = std::max(0, r.x); x < r.x + r.w && x < c.w; ++x) n += c.at(x, y) != background;
+  return n;
+}
+
+// A rectangle's pixels, row by row.
+std::vector<uint32_t> pixels_of(const BmpCopy& c, const ScreenRect& r) {
+  std::vector<uint32_t> out;
+  for (int y = std::max(0, r.y); y < r.y + r.h && y < c.h; ++y)
+    for (int x = std::max(0, r.x); x < r.x + r.w && x < c.w; ++x) out.push_back(c.at(x, y));
+  return out;
+}
+
+bool magenta(uint32_t rgb) { return (rgb >> 16 & 0xFF) >= 200 && (rgb >> 8 & 0xFF) <= 80 && (rgb & 0xFF) >= 200; }
+
+// The server's symbol 0 as a plain magenta square: where the copy shows
+// magenta, the symbol is.
+bool install_magenta_symbol() {
+  std::vector<uint8_t> icon(QE_DESIGN_ICON_SIZE, uint8_t(kMagenta << 4 | kMagenta));
+  qe_design_default_icon_header(icon.data());
+  std::fill(icon.end() - 128, icon.end(), uint8_t(0));  // the mask: every pixel shown
+  return qe_set_iconW(-1, 0, icon.data(), nullptr) == 0;
 }
 
 // Answers the editor's synchronisations: its popup waits for one before it opens.
@@ -68,57 +91,100 @@ void answer_syncs(pid_t editor) {
 }
 
 struct Seen {
-  int popup = 0;          // the popup lay at the pointer, not the preview
-  int cancel_first = 0;   // CANCEL at the first place, OK a layout step right, same row
-  int symbol_in_rect = 0; // the icon object fills the layout's icon rectangle
-  int drawn = 0;          // the copy shows a symbol and both buttons drawn
+  int popup = 0;   // a window mapped on top at the pointer, gone with Escape
+  int places = 0;  // icon, CANCEL and OK records at the layout's places
+  int drawn = 0;   // the copy shows the symbol and both buttons there
   std::string str() const {
     std::ostringstream s;
-    s << popup << " " << cancel_first << " " << symbol_in_rect << " " << drawn;
+    s << popup << " " << places << " " << drawn;
     return s.str();
   }
 };
 
-// Checks the drawn preview against the layout the server computes for it.
+// The preview's records once `object` is among them.
+std::vector<ShownObject> preview_with(pid_t editor, int object) {
+  std::vector<ShownObject> all;
+  poll_for(
+      [&] {
+        answer_syncs(editor);
+        all = shown_objects(shown_window(editor, kDialog));
+        return shown(all, object) != nullptr;
+      },
+      std::chrono::seconds(30));
+  return all;
+}
+
+// A right click inside the preview: a window of its own comes up with its
+// corner at the pointer (below and right of it, not above or left), and goes
+// again with Escape.
+bool popup_at_pointer(pid_t editor, const ScreenRect& window, const ShownObject& cancel) {
+  // Above CANCEL, inside the preview.
+  const int px = cancel.at.x + 4, py = cancel.at.y - 20;
+  if (!window.contains(px, py) || !window.contains(px - 3, py - 3)) return false;
+  const std::string inside = x_window_at(px + 10, py + 8), before = x_window_at(px - 3, py - 3);
+  xdotool({"mousemove", std::to_string(px), std::to_string(py), "click", "3"});
+  std::string now;
+  const bool opened = poll_for(
+      [&] {
+        answer_syncs(editor);
+        now = x_window_at(px + 10, py + 8);
+        return !now.empty() && now != inside;
+      },
+      std::chrono::seconds(30));
+  const bool at_pointer = opened && x_window_at(px - 3, py - 3) == before;
+  xdotool({"key", "Escape"});
+  const bool closed = poll_for(
+      [&] {
+        answer_syncs(editor);
+        return x_window_at(px + 10, py + 8) == inside;
+      },
+      std::chrono::seconds(30));
+  return at_pointer && closed;
+}
+
+// OK joined CANCEL: the records and the screen copy against the layout the
+// server computes for the same text, type and count.
 void check_preview(pid_t editor, const std::string& folder, Seen& seen) {
+  const std::vector<ShownObject> all = preview_with(editor, kOkCode);
+  const ShownObject *cancel = shown(all, kCancelCode), *ok = shown(all, kOkCode);
+  const ShownObject* icon = nullptr;
+  for (const ShownObject& o : all)
+    if (o.type == kIconType) icon = &o;
+  if (all.empty() || !cancel || !ok || !icon) return;
   int32_t layout[27] = {};
   qe_calculate_dialogbox(u"Done.", 0x8000, 2, layout);
-  Spot cancel, ok;
-  if (!poll_for(
-          [&] {
-            answer_syncs(editor);
-            return (ok = find_object(editor, kDialog, kOkCode)).x >= 0;
-          },
-          std::chrono::seconds(30)))
-    return;
-  cancel = find_object(editor, kDialog, kCancelCode);
-  if (cancel.x < 0) return;
-  seen.cancel_first = cancel.y == ok.y && ok.x - cancel.x == layout[14] - layout[13];
-  // Object y runs upwards from the window's top: the icon lies that far above the buttons.
-  const int icon_y = cancel.y - (layout[5] - layout[16]), row = icon_y + layout[7] / 2;
-  // The buttons may move right with a window grown for its caption, the icon
-  // not: it is the first object from the window's left edge on its row.
-  int left = cancel.x;
-  while (left > 0 && touched_at(left - 1, row).pid == editor) --left;
-  Touched in_icon;
-  for (int x = left; x < cancel.x && in_icon.object < 0; ++x) {
-    const Touched t = touched_at(x, row);
-    if (t.pid == editor && t.tree == kDialog) in_icon = t;
-  }
-  if (in_icon.object < 0) return;
-  Spot corner;
-  for (int x = left; x < cancel.x && corner.x < 0; ++x)
-    if (on_object(editor, kDialog, in_icon.object, x, row)) corner = corner_from(editor, kDialog, in_icon.object, x, row);
-  seen.symbol_in_rect = corner.y == icon_y && cancel.x - corner.x >= layout[13] - layout[4];
+  // A layout y is an object's lower edge, counted up from the window's top;
+  // a window grown for its caption moves the buttons right, not the icon.
+  const ScreenRect& w = all[0].at;
+  const int grown = w.w - layout[2];
+  const ScreenRect want_icon{w.x + layout[4], w.y - layout[5] - layout[7], layout[6], layout[7]};
+  const ScreenRect want_cancel{w.x + grown + layout[13], w.y - layout[16] - layout[18], layout[17], layout[18]};
+  const ScreenRect want_ok{w.x + grown + layout[14], w.y - layout[16] - layout[18], layout[17], layout[18]};
+  auto same = [](const ScreenRect& a, const ScreenRect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+  };
+  seen.places = same(icon->at, want_icon) && same(cancel->at, want_cancel) && same(ok->at, want_ok);
+  // The pointer away from the buttons: no hover look in the copy.
   xdotool({"mousemove", "0", "0"});
   int sw = 0, sh = 0;
   qe_get_screen_size(&sw, &sh);
   const std::string file = folder + "/screen.bmp";
   if (qe_hardcopyA(0, 0, sw, sh, 24, file.c_str()) != 0) return;
   const BmpCopy c = BmpCopy::read(file);
-  seen.drawn = colours_in(c, corner.x, corner.y, layout[6], layout[7]) > 2 &&
-               colours_in(c, cancel.x, cancel.y, layout[14] - layout[13] - 4, 16) > 2 &&
-               colours_in(c, ok.x, ok.y, layout[14] - layout[13] - 4, 16) > 2;
+  if (c.w != sw || c.h != sh) return;
+  // Every magenta pixel of the screen lies in the icon rectangle.
+  int shown_magenta = 0, outside = 0;
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x)
+      if (magenta(c.at(x, y))) ++(want_icon.contains(x, y) ? shown_magenta : outside);
+  // The symbol is 32 pixels square; the edit marks may cover a corner of it.
+  const bool symbol = shown_magenta >= 32 * 32 / 2 && outside == 0;
+  // Both places show a button with its own label; the window's background
+  // is the colour just inside its left edge, level with the buttons.
+  const uint32_t background = c.at(w.x + 2, want_cancel.y + want_cancel.h / 2);
+  const bool buttons = ink_in(c, want_cancel, background) > 0 && ink_in(c, want_ok, background) > 0 &&
+                       pixels_of(c, want_cancel) != pixels_of(c, want_ok);
+  seen.drawn = symbol && buttons;
 }
 
 // argv: result folder. Writes Seen's numbers on one line.
@@ -128,7 +194,7 @@ QE_CHILD(dialog_text_designer) {
   if (qe_init_appl(1, own) < 1) return 40;
   const std::string folder = argv[0];
   const int rsc = qe_rs_creat_sharedA("designer_dialogs");
-  if (make_dialog(rsc) != kDialog) return 41;
+  if (make_dialog(rsc) != kDialog || !install_magenta_symbol()) return 41;
   qe_rs_creat_sharedA("gui_clipboard");
   qe_rs_creat_sharedA("CutandPaste");
   qe__rs_change(rsc);
@@ -151,25 +217,10 @@ QE_CHILD(dialog_text_designer) {
       qe_send_event(editor, 50000);
     } else if (code == QE_TASK_MESSAGE && ev.object >= 30000 && ev.object < 30010 && !started) {
       started = true;
-      const Spot button = find_object(editor, kDialog, kCancelCode);
-      if (button.x < 0) break;
-      // Right of CANCEL's label, inside the preview: the popup's corner comes to the pointer.
-      const int px = button.x + 4, py = button.y - 20;
-      xdotool({"mousemove", std::to_string(px), std::to_string(py), "click", "3"});
-      seen.popup = poll_for(
-          [&] {
-            answer_syncs(editor);
-            const Touched t = touched_at(px + 10, py + 8);
-            return !(t.pid == editor && t.tree == kDialog);
-          },
-          std::chrono::seconds(30));
-      xdotool({"key", "Escape"});
-      poll_for(
-          [&] {
-            answer_syncs(editor);
-            return touched_at(px + 10, py + 8).tree == kDialog;
-          },
-          std::chrono::seconds(30));
+      const std::vector<ShownObject> all = preview_with(editor, kCancelCode);
+      const ShownObject* cancel = shown(all, kCancelCode);
+      if (!cancel) break;
+      seen.popup = popup_at_pointer(editor, all[0].at, *cancel);
       qe_send_event(editor, kOkFromPalette);
       check_preview(editor, folder, seen);
       send_event(editor, -8);
@@ -185,19 +236,17 @@ QE_CHILD(dialog_text_designer) {
   return 0;
 }
 
-// Off until it passes: the buttons are found at their places, but the
-// popup is not seen under the pointer and the symbol is not found at the
-// place worked out from the buttons (see the branch's report).
-TEST(DialogTextX, DISABLED_RightClickOpensThePopupAndTheScreenShowsTheLayout) {
+TEST(DialogTextX, RightClickOpensThePopupAndTheScreenShowsTheLayout) {
   TempDir dir;
   bool no_xvfb = false;
-  const int code = run_on_xvfb("treeeddlgtext", "dialog_text_designer", {dir.path()}, 300000, &no_xvfb);
+  const int code = run_on_xvfb("treeeddlgtext", "dialog_text_designer", {dir.path()}, 150000, &no_xvfb);
   if (no_xvfb) GTEST_SKIP() << "no Xvfb";
   EXPECT_EQ(code, 0);
   const std::vector<std::string> r = read_lines(dir.file("result"));
   ASSERT_FALSE(r.empty());
-  // popup at the pointer, CANCEL then OK at the layout's places, the symbol in its rectangle, drawn.
-  EXPECT_EQ(r[0], "1 1 1 1");
+  // The popup at the pointer; icon, CANCEL and OK at the layout's places;
+  // the copy shows the symbol and both buttons there.
+  EXPECT_EQ(r[0], "1 1 1");
 }
 
 }  // namespace
