@@ -119,10 +119,22 @@ inline ShownWindow shown_window(pid_t task, int tree) {
   return found;
 }
 
+// The windows of `task` on the server's stack, front last.
+inline std::vector<ShownWindow> windows_of(pid_t task) {
+  const int index = qe_is_task(task);
+  int count = 0;
+  qe_window_stack_ext_rec* stack = qe_get_window_stack_ext(0, &count);
+  std::vector<ShownWindow> out;
+  for (int i = 0; stack && i < count; ++i)
+    if (stack[i].word[8] == index) out.push_back({stack[i].word[5], stack[i].word[9], stack[i].word[6]});
+  qe_free(stack);
+  return out;
+}
+
 // The visible records of a shown tree (the window record first) with their
 // screen rectangles, in one request instead of a sweep of the pointer.
 struct ShownObject {
-  int name = -1, type = -1;
+  int name = -1, type = -1, position = 0;
   ScreenRect at;
 };
 inline std::vector<ShownObject> shown_objects(const ShownWindow& w) {
@@ -136,7 +148,7 @@ inline std::vector<ShownObject> shown_objects(const ShownWindow& w) {
   auto* records = static_cast<qe::Object*>(qe_get_obj_desc_in((13 << 24) | w.tree, &count));
   for (int i = 0; records && i < count; ++i) {
     const qe::Object& o = records[i];
-    out.push_back({i == 0 ? -1 : o.name, o.typ, {o.x, sh - (o.y + o.height), o.width, o.height}});
+    out.push_back({i == 0 ? -1 : o.name, o.typ, o.position, {o.x, sh - (o.y + o.height), o.width, o.height}});
   }
   qe_free(records);
   if (before >= 0) qe__rs_change(before);
@@ -146,6 +158,12 @@ inline const ShownObject* shown(const std::vector<ShownObject>& all, int name) {
   for (const ShownObject& o : all)
     if (o.name == name) return &o;
   return nullptr;
+}
+
+// A click of `button` on the middle of a shown object.
+inline void click_middle(const ShownObject& o, int button = 1) {
+  xdotool({"mousemove", std::to_string(o.at.x + o.at.w / 2), std::to_string(o.at.y + o.at.h / 2), "click",
+           std::to_string(button)});
 }
 
 // The X window under (x, y) after the pointer went there: a popup mapped on
