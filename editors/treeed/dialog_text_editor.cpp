@@ -129,7 +129,10 @@ void set_window_record(int tree, bool first, int32_t type, const int32_t* w) {
   if (o.typ == -1) return;
   o.position = static_cast<int8_t>(type & 0xFF);
   o.structur = 2;
+  // Centred when first drawn; a rebuild keeps it where the user sees it
+  // (centred anew, a grown window would move under the pointer).
   if (first) o.attr |= 0x2;
+  else o.attr &= ~0x2u;
   o.handle |= 0x200;
   o.attr |= 0x20;
   o.width = w[2], o.height = w[3];

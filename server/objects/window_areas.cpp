@@ -512,9 +512,13 @@ void center_on_monitor(area_rec* areas) {
   if (!placed && !st.monitors.empty()) {
     const PointerPosition p = pointer_position();
     const int32_t py = st.height_1 - p.y;  // the monitors are in screen rows
+    // A pointer not seen yet lies off every screen; the system's own pointer
+    // always stands somewhere, so the first monitor takes the window rather
+    // than the desktop's corner.
+    const bool unseen = p.x == PointerPosition{}.x && p.y == PointerPosition{}.y;
     bool found = false;
     for (const platform::Rect& m : st.monitors) {
-      if (p.x < m.left || p.x > m.right || py < m.top || py > m.bottom) continue;
+      if (!unseen && (p.x < m.left || p.x > m.right || py < m.top || py > m.bottom)) continue;
       fit_to_monitor(int32_t((int64_t{m.left} + m.right) / 2), st.height_1 - int32_t((int64_t{m.top} + m.bottom) / 2),
                      &M);
       cx = M.x + M.w / 2;

@@ -15,7 +15,11 @@
 
 #include "library/connection/connect.h"
 #include "library/events/events.h"
+#include "library/core/heap.h"
+#include "library/objects/object_desc.h"
+#include "library/objects/objects.h"
 #include "library/objects/windows.h"
+#include "library/resources/resources.h"
 #include "tests/support/child.h"
 #include "tests/support/xvfb.h"
 
@@ -90,6 +94,85 @@ inline Spot find_object(pid_t editor, int tree, int object) {
     for (int x = std::max(0, window.x - 20); x < window.x + 320; x += 5)
       if (on_object(editor, tree, object, x, y)) return corner_from(editor, tree, object, x, y);
   return {};
+}
+
+// A rectangle on the screen, y from the top.
+struct ScreenRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+};
+
+// A window of the server's stack: its tree, resource and handle.
+struct ShownWindow {
+  int tree = -1, rsc = -1, handle = -1;
+};
+
+// The window of `task` showing `tree`, asked of the server's window stack.
+inline ShownWindow shown_window(pid_t task, int tree) {
+  const int index = qe_is_task(task);
+  int count = 0;
+  qe_window_stack_ext_rec* stack = qe_get_window_stack_ext(0, &count);
+  ShownWindow found;
+  for (int i = 0; stack && i < count && found.tree < 0; ++i)
+    if (stack[i].word[5] == tree && stack[i].word[8] == index) found = {tree, stack[i].word[9], stack[i].word[6]};
+  qe_free(stack);
+  return found;
+}
+
+// The windows of `task` on the server's stack, front last.
+inline std::vector<ShownWindow> windows_of(pid_t task) {
+  const int index = qe_is_task(task);
+  int count = 0;
+  qe_window_stack_ext_rec* stack = qe_get_window_stack_ext(0, &count);
+  std::vector<ShownWindow> out;
+  for (int i = 0; stack && i < count; ++i)
+    if (stack[i].word[8] == index) out.push_back({stack[i].word[5], stack[i].word[9], stack[i].word[6]});
+  qe_free(stack);
+  return out;
+}
+
+// The visible records of a shown tree (the window record first) with their
+// screen rectangles, in one request instead of a sweep of the pointer.
+struct ShownObject {
+  int name = -1, type = -1, position = 0;
+  ScreenRect at;
+};
+inline std::vector<ShownObject> shown_objects(const ShownWindow& w) {
+  std::vector<ShownObject> out;
+  if (w.tree < 0 || w.tree > 0xFFFF) return out;
+  int sw = 0, sh = 0;
+  qe_get_screen_size(&sw, &sh);
+  const int before = qe__rs_change(w.rsc);
+  int count = 0;
+  // Kind 13: the records as the screen shows them, y from the bottom.
+  auto* records = static_cast<qe::Object*>(qe_get_obj_desc_in((13 << 24) | w.tree, &count));
+  for (int i = 0; records && i < count; ++i) {
+    const qe::Object& o = records[i];
+    out.push_back({i == 0 ? -1 : o.name, o.typ, o.position, {o.x, sh - (o.y + o.height), o.width, o.height}});
+  }
+  qe_free(records);
+  if (before >= 0) qe__rs_change(before);
+  return out;
+}
+inline const ShownObject* shown(const std::vector<ShownObject>& all, int name) {
+  for (const ShownObject& o : all)
+    if (o.name == name) return &o;
+  return nullptr;
+}
+
+// A click of `button` on the middle of a shown object.
+inline void click_middle(const ShownObject& o, int button = 1) {
+  xdotool({"mousemove", std::to_string(o.at.x + o.at.w / 2), std::to_string(o.at.y + o.at.h / 2), "click",
+           std::to_string(button)});
+}
+
+// The X window under (x, y) after the pointer went there: a popup mapped on
+// top shows as another window than the one below it.
+inline std::string x_window_at(int x, int y) {
+  const std::string out =
+      qe::test::run_output({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "getmouselocation"});
+  const size_t at = out.find("window:");
+  return at == std::string::npos ? std::string() : out.substr(at + 7, out.find_first_of(" \n", at + 7) - at - 7);
 }
 
 // Whether the pointer stands somewhere else than (x, y).

@@ -254,6 +254,29 @@ TEST_F(WindowAreasTest, CentredNearTheFarEdgeStaysInTheWorkArea) {
   EXPECT_GE(a.rect[1].x, 1024);
 }
 
+TEST_F(WindowAreasTest, CentredBeforeThePointerWasSeenGoesToTheFirstMonitor) {
+  auto& st = qe::screen_state();
+  st.width_1 = 2047;
+  st.monitors = {{0, 0, 1024, 768}, {1024, 0, 2048, 768}};
+  st.work_areas = st.monitors;
+  st.desktop_rect = {0, 0, 2048, 768};
+  area_rec a;
+  struct Case {
+    qe::PointerPosition pointer;
+    QeRect want;
+  } const cases[] = {
+      // Not seen yet: the first monitor's middle, not the desktop's corner.
+      {{}, {512 - 150, 384 - 100, 300, 200}},
+      // Seen off every monitor: the desktop's corner, as before.
+      {{-50, -50}, {0, 0, 300, 200}},
+  };
+  for (const Case& c : cases) {
+    qe::pointer_position() = c.pointer;
+    ASSERT_EQ(qe::calculate_window(0, 0, 300, 200, 0, -1, &a, 0, 1), 0);
+    EXPECT_TRUE(same(a.rect[1], c.want)) << c.pointer.x << ": " << a.rect[1].x << " " << a.rect[1].y;
+  }
+}
+
 // A centred window that is itself on top is centred on its own areas, not on
 // its record: a platform-framed window's record is its client area alone, and
 // centring on it moved the window by part of its caption at every recalculation,
