@@ -187,14 +187,15 @@ protected:
   static void apart() {
     qe::test::poll_for([] { return false; }, 2s);
   }
-  // Clicks until `done` holds, at most three times: now and then a press
-  // on a freshly shown dialog moves nothing, and one more press does what
-  // the first should have.
+  // Clicks until `done` holds, at most three times: the first press into a
+  // dialog a double click opened is often lost (in most runs, on both
+  // dialogs; the server's fault, not the designer's), and one more press
+  // does what it should have. The presses taken again go to the log.
   template <typename Done>
   bool click_until(int tree, int object, int x, int y, int times, Done done) {
     for (int attempt = 0; attempt < 3; ++attempt) {
       click(tree, object, x, y, times);
-      if (qe::test::poll_for(done, 15s))
+      if (qe::test::poll_for(done, 5s))
         return true;
       lost_presses_ += " " + std::to_string(object);
       apart();
