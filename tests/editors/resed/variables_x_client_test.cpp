@@ -189,8 +189,9 @@ protected:
   }
   // Clicks until `done` holds, at most three times: the first press into a
   // dialog a double click opened is often lost (in most runs, on both
-  // dialogs; the server's fault, not the designer's), and one more press
-  // does what it should have. The presses taken again go to the log.
+  // dialogs; the cause, somewhere in the server's pointer handling, is not
+  // found yet), and one more press does what it should have. The presses
+  // taken again go to the log.
   template <typename Done>
   bool click_until(int tree, int object, int x, int y, int times, Done done) {
     for (int attempt = 0; attempt < 3; ++attempt) {
