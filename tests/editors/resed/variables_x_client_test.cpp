@@ -1,0 +1,359 @@
+// QeResEd on an Xvfb of the test's own over a resource with a project: a
+// double click on a variable line opens the variable dialog with the
+// variable's values, and a maximum typed there and confirmed lands in the
+// model and in the working copy.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editors/resed/variable_dialog.h"
+#include "library/Sarvint9.h"
+#include "library/objects/object_desc.h"
+#include "library/transport/api_area.h"
+#include "tests/editors/treeed/x_designer.h"
+#include "tests/library/hmi/hmi_fixture.h"
+#include "tests/server/server_support.h"
+#include "tests/support/child.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/poll.h"
+#include "tests/support/xvfb.h"
+
+using namespace std::chrono_literals;
+namespace xt = qe::treeed::test;
+namespace vf = qe::resed::variable_form;
+
+namespace {
+
+const std::string kCompiled = QE_BINARY_DIR "/RSC/tests/ResedApp";
+constexpr int kMainTree = 0, kViewPages = 9, kVariablesPage = 1;
+constexpr int kVariablesSwitch = 437, kVariableList = 397;
+constexpr int kOk = -3, kCancel = -2;
+const std::string kEdited = "Plant.Tank.Level";
+
+// The index of the node named `name` in the project file: its line in the
+// designer's variable list, which shows one line per node.
+int line_in_file(const std::string &path, const std::string &name) {
+  qe::test::Project p(XML_ReadFileA(path.c_str()));
+  int line = 0;
+  for (int32_t e = 0; p && e < p->model_count; ++e)
+    for (int32_t i = 0; i < p->models[e].node_count; ++i, ++line)
+      if (p->models[e].nodes[i].name && name == p->models[e].nodes[i].name)
+        return line;
+  return -1;
+}
+
+// The maximum the project file gives the node, NaN when it has none.
+double maximum_in_file(const std::string &path, const std::string &name) {
+  qe::test::Project p(XML_ReadFileA(path.c_str()));
+  for (int32_t e = 0; p && e < p->model_count; ++e)
+    for (int32_t i = 0; i < p->models[e].node_count; ++i)
+      if (p->models[e].nodes[i].name && name == p->models[e].nodes[i].name)
+        return p->models[e].nodes[i].max.d;
+  return std::nan("");
+}
+
+// Runs `read` with another task's resource current.
+template <typename Read> auto in_rsc(int rsc, Read read) {
+  const int own = qe_rs_name();
+  qe__rs_change(rsc);
+  auto result = read();
+  qe__rs_change(own);
+  return result;
+}
+
+class VariablesOnX : public ::testing::Test {
+protected:
+  void SetUp() override {
+    xvfb_ = std::make_unique<qe::test::Xvfb>();
+    if (!xvfb_->ok())
+      GTEST_SKIP() << "no Xvfb";
+    setenv("DISPLAY", xvfb_->display().c_str(), 1);
+    if (qe::test::run_output({"xdotool", "version"}).empty())
+      GTEST_SKIP() << "no xdotool";
+    display_ = qe::test::unique_display("resvx");
+    server_ = std::make_unique<qe::test::ServerGuard>(
+        display_, std::vector<std::string>{},
+        std::vector<std::pair<std::string, std::string>>{
+            {"DISPLAY", xvfb_->display()}});
+    qe::test::AreaView ready;
+    ASSERT_TRUE(ready.open(display_));
+    setenv("QEDISPLAY", display_.c_str(), 1);
+    ASSERT_GE(qe::test::connect_as("resed_vars_tester"), 1);
+  }
+  void TearDown() override {
+    if (tool_ > 0) {
+      kill(tool_, SIGTERM);
+      qe::test::wait_child(tool_, 10000); // killed when it does not end
+    }
+    qe_deinit_appl();
+    server_.reset();
+    unsetenv("DISPLAY");
+    unsetenv("QEDISPLAY");
+  }
+
+  std::string log() { return qe::test::slurp(dir_.file("log.txt")); }
+
+  // The compiled fixture resource as <dir>/app with the variables fixture as
+  // its project beside it.
+  std::string copy_fixture() {
+    const std::string base = dir_.file("app");
+    for (const char *ending : {".rsc", ".txt", ".def", ".hin"})
+      EXPECT_TRUE(qe::test::write_file(
+          base + ending, qe::test::read_file(kCompiled + ending)));
+    EXPECT_TRUE(qe::test::write_file(
+        base + ".xml", qe::test::read_file(qe::test::fixture(
+                           "editors/resed/fixtures/Variables.xml"))));
+    mkdir(dir_.file("user").c_str(), 0700);
+    return base;
+  }
+  void start(const std::string &path) {
+    tool_ = qe::test::start_process({QE_BINARY_DIR "/bin/QeResEd", path},
+                                    {{"QEDISPLAY", display_},
+                                     {"DISPLAY", xvfb_->display()},
+                                     {"SARVINT9", QE_BINARY_DIR},
+                                     {"USER_PATH", dir_.file("user")}},
+                                    dir_.file("log.txt"));
+    ASSERT_GT(tool_, 0);
+  }
+  // The designer's window of `tree`, once shown (`gone`: once no more).
+  bool window_of(int tree, qe_window_stack_rec *out, bool gone = false,
+                 std::chrono::seconds bound = 60s) {
+    return qe::test::poll_for(
+        [&] {
+          const task_entry *t = qe_get_task_table();
+          int task = -1;
+          for (int i = 1; t && i < qe_get_max_tasks(); ++i)
+            if (t[i].pid == tool_)
+              task = i;
+          qe_window_stack_rec stack[100];
+          const int n = qe_get_window_stack(stack, 100, 0);
+          for (int i = 0; i < n && task > 0; ++i)
+            if (stack[i].word[8] == task && stack[i].word[5] == tree) {
+              if (out)
+                *out = stack[i];
+              return !gone;
+            }
+          return gone && task > 0;
+        },
+        bound);
+  }
+  // The screen position of the upper left corner of `object` of the window:
+  // the window's client area from the stack (y counted from the screen's
+  // foot), the object's box from the server, confirmed by what the server
+  // finds under the pointer there.
+  xt::Spot corner_of(const qe_window_stack_rec &w, int tree, int object) {
+    qe::Object o{};
+    if (in_rsc(w.word[9], [&] { return qe_get_obj_desc(tree, object, &o); }) <
+        0)
+      return {};
+    int sw = 0, sh = 0;
+    qe_get_screen_size(&sw, &sh);
+    const int left = w.word[0], top = sh - w.word[1] - w.word[3];
+    // Boxes count y upwards from the client area's top edge.
+    const xt::Spot s{left + o.x, top - (o.y + o.height)};
+    if (xt::on_object(tool_, tree, object, s.x + 2, s.y + 2))
+      return xt::corner_from(tool_, tree, object, s.x + 2, s.y + 2);
+    return {};
+  }
+  // Clicks on `object` at (x, y) once the server sees the pointer there and
+  // X has the window there mapped: a press X hands to the window below goes
+  // to the window the server has beneath the new one.
+  void click(int tree, int object, int x, int y, int times = 1) {
+    EXPECT_TRUE(qe::test::poll_for([&] {
+      return xt::on_object(tool_, tree, object, x, y);
+    })) << "object "
+        << object << " not under (" << x << ", " << y << ")";
+    if (tree != kMainTree) {
+      EXPECT_TRUE(qe::test::poll_for([&] {
+        const std::string at =
+            qe::test::run_output({"xdotool", "getmouselocation", "--shell"});
+        const size_t w = at.find("WINDOW=");
+        return w != std::string::npos &&
+               std::strtoul(at.c_str() + w + 7, nullptr, 10) != main_xid_;
+      })) << "window of tree "
+          << tree << " not mapped";
+    }
+    xt::xdotool(
+        {"click", "--repeat", std::to_string(times), "--delay", "80", "1"});
+  }
+  // Long enough after a click that the next one is no double click with it.
+  static void apart() {
+    qe::test::poll_for([] { return false; }, 2s);
+  }
+  // Clicks until `done` holds, at most three times: the first press into a
+  // dialog a double click opened is often lost (in most runs, on both
+  // dialogs; the cause, somewhere in the server's pointer handling, is not
+  // found yet), and one more press does what it should have. The presses
+  // taken again go to the log.
+  template <typename Done>
+  bool click_until(int tree, int object, int x, int y, int times, Done done) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      click(tree, object, x, y, times);
+      if (qe::test::poll_for(done, 5s))
+        return true;
+      lost_presses_ += " " + std::to_string(object);
+      apart();
+    }
+    return false;
+  }
+  // The object holding the keyboard focus in the designer's window of
+  // `tree`, -1 without that window.
+  int focus_in(int tree) {
+    qe_window_stack_rec w{};
+    return window_of(tree, &w, false, 0s) ? w.word[10] : -1;
+  }
+
+  int selected_line(int rsc) {
+    return in_rsc(rsc, [] { return qe_get_pos(kMainTree, kVariableList); });
+  }
+  static std::string field(int rsc, int object) {
+    return in_rsc(rsc, [&] { return qe::resed::variable_field(object); });
+  }
+
+  std::unique_ptr<qe::test::Xvfb> xvfb_;
+  qe::test::TempDir dir_;
+  std::string display_;
+  std::unique_ptr<qe::test::ServerGuard> server_;
+  pid_t tool_ = -1;
+  unsigned long main_xid_ = 0; // X's window of the main window
+  std::string lost_presses_;   // objects whose press was taken again
+};
+
+TEST_F(VariablesOnX, DoubleClickOpensTheDialogAndANewMaximumIsKept) {
+  const std::string base = copy_fixture();
+  const int target = line_in_file(base + ".xml", kEdited);
+  ASSERT_GT(target, 0);
+  start(base);
+  qe_window_stack_rec main{};
+  ASSERT_TRUE(window_of(kMainTree, &main)) << log();
+  qe::Object box{};
+  // The main window holds the list (a box of tree 0 would not).
+  ASSERT_GE(
+      in_rsc(main.word[9],
+             [&] { return qe_get_obj_desc(kMainTree, kVariableList, &box); }),
+      0)
+      << log();
+
+  ASSERT_TRUE(qe::test::poll_for(
+      [&] {
+        main_xid_ = std::strtoul(
+            qe::test::run_output({"xdotool", "search", "--onlyvisible",
+                                  "--name", "^" + base + "$"})
+                .c_str(),
+            nullptr, 10);
+        return main_xid_ != 0;
+      },
+      60s));
+
+  // The variables page, by its switch.
+  const xt::Spot page = corner_of(main, kMainTree, kVariablesSwitch);
+  ASSERT_GE(page.x, 0) << "switch " << kVariablesSwitch << " not found";
+  click(kMainTree, kVariablesSwitch, page.x + 20, page.y + 8);
+  ASSERT_TRUE(qe::test::poll_for([&] {
+    return in_rsc(main.word[9], [] {
+             return qe_get_pos(kMainTree, kViewPages);
+           }) == kVariablesPage;
+  })) << log();
+
+  // The variable's line, its source and group opened with the space key
+  // first: the list shows a source closed.
+  const xt::Spot list = corner_of(main, kMainTree, kVariableList);
+  ASSERT_GE(list.x, 0) << "list " << kVariableList << " not found";
+  const int line_x = list.x + box.width / 2;
+  // Single clicks from the list's head downwards, each apart from the one
+  // before, until the list has selected `line`; its y, -1 when none did.
+  // `from`: a y above the line, where the search starts.
+  auto select = [&](int line, int from) {
+    for (int y = from; y < list.y + box.height - 4; y += 5) {
+      click(kMainTree, kVariableList, line_x, y);
+      if (qe::test::poll_for(
+              [&] { return selected_line(main.word[9]) == line; }, 2s))
+        return y;
+    }
+    return -1;
+  };
+  int from = list.y + 4;
+  for (const std::string &group :
+       {std::string("Plant"), std::string("Plant.Tank")}) {
+    const int at = line_in_file(base + ".xml", group);
+    const int y = select(at, from);
+    ASSERT_GE(y, 0) << "no line " << at << "\n" << log();
+    from = y + 5;
+    xt::xdotool({"key", "space"});
+    apart();
+  }
+  const int line_y = select(target, from);
+  ASSERT_GE(line_y, 0) << "no line " << target << "\n" << log();
+  apart();
+
+  // A double click: the dialog with the variable's values.
+  qe_window_stack_rec dialog{};
+  ASSERT_TRUE(click_until(kMainTree, kVariableList, line_x, line_y, 2, [&] {
+    return window_of(qe::resed::kVariableTree, &dialog, false, 0s);
+  })) << log();
+  ASSERT_TRUE(qe::test::poll_for([&] {
+    return field(dialog.word[9], vf::kName) == "Level";
+  })) << field(dialog.word[9], vf::kName);
+  EXPECT_EQ(field(dialog.word[9], vf::kMinimum), "0");
+  EXPECT_EQ(field(dialog.word[9], vf::kMaximum), "10");
+
+  // A new maximum typed over the old one, then OK.
+  const xt::Spot maximum =
+      corner_of(dialog, qe::resed::kVariableTree, vf::kMaximum);
+  ASSERT_GE(maximum.x, 0) << "field " << vf::kMaximum << " not found";
+  apart();
+  ASSERT_TRUE(click_until(
+      qe::resed::kVariableTree, vf::kMaximum, maximum.x + 6, maximum.y + 6, 1,
+      [&] { return focus_in(qe::resed::kVariableTree) == vf::kMaximum; }));
+  xt::xdotool({"key", "End", "BackSpace", "BackSpace", "BackSpace", "BackSpace",
+               "type", "250"});
+  const bool typed = qe::test::poll_for(
+      [&] { return field(dialog.word[9], vf::kMaximum) == "250"; });
+  ASSERT_TRUE(typed) << field(dialog.word[9], vf::kMaximum);
+  const xt::Spot ok = corner_of(dialog, qe::resed::kVariableTree, kOk);
+  ASSERT_GE(ok.x, 0) << "OK not found";
+  ASSERT_TRUE(click_until(
+      qe::resed::kVariableTree, kOk, ok.x + 10, ok.y + 8, 1,
+      [&] { return window_of(qe::resed::kVariableTree, nullptr, true, 0s); }))
+      << log();
+
+  // The working copy holds it ...
+  std::string own;
+  for (char c : display_)
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_')
+      own += c;
+  const std::string copy = dir_.file("user/USER/" + own + "/TMP/" +
+                                     std::to_string(tool_) + "_app.xml");
+  EXPECT_TRUE(qe::test::poll_for([&] {
+    return maximum_in_file(copy, kEdited) == 250.0;
+  })) << qe::test::slurp(copy);
+  EXPECT_EQ(maximum_in_file(base + ".xml", kEdited), 10.0)
+      << "the project itself waits for a save";
+
+  // ... and so does the model: the dialog opened again shows it.
+  apart();
+  ASSERT_TRUE(click_until(kMainTree, kVariableList, line_x, line_y, 2, [&] {
+    return window_of(qe::resed::kVariableTree, &dialog, false, 0s);
+  })) << log();
+  EXPECT_TRUE(qe::test::poll_for([&] {
+    return field(dialog.word[9], vf::kMaximum) == "250";
+  })) << field(dialog.word[9], vf::kMaximum);
+  const xt::Spot cancel = corner_of(dialog, qe::resed::kVariableTree, kCancel);
+  ASSERT_GE(cancel.x, 0) << "CANCEL not found";
+  apart();
+  ASSERT_TRUE(click_until(
+      qe::resed::kVariableTree, kCancel, cancel.x + 10, cancel.y + 8, 1,
+      [&] { return window_of(qe::resed::kVariableTree, nullptr, true, 0s); }))
+      << log();
+  if (!lost_presses_.empty())
+    std::fprintf(stderr, "presses taken again on:%s\n", lost_presses_.c_str());
+}
+
+} // namespace
