@@ -54,3 +54,33 @@ QE_CHILD(box_answerer) {
   qe_deinit_appl();
   return answered == count ? 0 : 3;
 }
+
+// The answerers a test started; waited for together.
+class BoxAnswerers {
+ public:
+  BoxAnswerers() = default;
+  BoxAnswerers(const BoxAnswerers&) = delete;
+  BoxAnswerers& operator=(const BoxAnswerers&) = delete;
+  ~BoxAnswerers() { (void)result(); }
+
+  // Answers `count` boxes of `dialog` with `answer`; `forms` are no boxes.
+  void start(int dialog, int answer, int count, const std::vector<int>& forms = {}) {
+    std::vector<std::string> args = {std::to_string(dialog), std::to_string(answer), std::to_string(count)};
+    for (int window : forms) args.push_back(std::to_string(window));
+    const pid_t p = qe::test::spawn_child("box_answerer", args);
+    if (p > 0) pids_.push_back(p);
+    else failed_ = true;
+  }
+  // 0 when every answerer saw and answered all its boxes.
+  int result() {
+    int code = failed_ ? 1 : 0;
+    for (pid_t p : pids_) code |= qe::test::exit_code(qe::test::wait_child(p, 60000));
+    pids_.clear();
+    failed_ = false;
+    return code;
+  }
+
+ private:
+  std::vector<pid_t> pids_;
+  bool failed_ = false;
+};

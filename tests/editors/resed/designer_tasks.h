@@ -156,18 +156,9 @@ class DesignerTasks : public ::testing::Test {
     return lines(file);
   }
   void answer_boxes(int tree, int answer, int count, const std::vector<int>& forms = {}) {
-    std::vector<std::string> args = {std::to_string(tree), std::to_string(answer), std::to_string(count)};
-    for (int window : forms) args.push_back(std::to_string(window));
-    const pid_t p = qe::test::spawn_child("box_answerer", args);
-    ASSERT_GT(p, 0);
-    children_.push_back(p);
+    answerers_.start(tree, answer, count, forms);
   }
-  int answerer_result() {
-    int code = 0;
-    for (pid_t p : children_) code |= qe::test::exit_code(qe::test::wait_child(p, 60000));
-    children_.clear();
-    return code;
-  }
+  int answerer_result() { return answerers_.result(); }
   std::string expected_line(int tree, int kind) {
     const Designer& d = designer();
     return "-pfad=" + std::to_string(d.edited_rsc) + " -b=" + std::to_string(tree) + " -d=77 -typ=" +
@@ -193,6 +184,7 @@ class DesignerTasks : public ::testing::Test {
   std::string saved_path_, display_;
   std::unique_ptr<qe::test::ServerGuard> server_;
   std::vector<pid_t> children_;
+  BoxAnswerers answerers_;
 };
 
 }  // namespace

@@ -179,21 +179,11 @@ class HmiVariables : public ::testing::Test {
     return sorted(out);
   }
 
-  void answer_boxes(int dialog, int answer, int count) {
-    const pid_t p = qe::test::spawn_child("box_answerer",
-                                          {std::to_string(dialog), std::to_string(answer), std::to_string(count)});
-    ASSERT_GT(p, 0);
-    children_.push_back(p);
-  }
-  int answerer_result() {
-    int code = 0;
-    for (pid_t p : children_) code |= qe::test::exit_code(qe::test::wait_child(p, 60000));
-    children_.clear();
-    return code;
-  }
+  void answer_boxes(int dialog, int answer, int count) { answerers_.start(dialog, answer, count); }
+  int answerer_result() { return answerers_.result(); }
   std::vector<std::string> boxes() { return read_lines(dir().file("boxes")); }
 
-  std::vector<pid_t> children_;
+  BoxAnswerers answerers_;
 };
 
 TEST_F(HmiVariables, FixtureListsOneLinePerNode) {
