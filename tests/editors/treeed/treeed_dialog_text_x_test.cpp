@@ -197,18 +197,6 @@ void check_preview(pid_t editor, const std::string& folder, Seen& seen) {
   seen.drawn = symbol && buttons;
 }
 
-// The texts of a shown window's text objects, one after the other.
-std::u16string texts_of(const ShownWindow& w) {
-  std::u16string all;
-  const int before = qe__rs_change(w.rsc);
-  for (const ShownObject& o : shown_objects(w)) {
-    qe_wchar text[512] = {};
-    if (o.type == 1 && qe_get_textW(w.tree, o.name, text, 0) >= 0) all += text;
-  }
-  if (before >= 0) qe__rs_change(before);
-  return all;
-}
-
 // Whether a message of the editor holding `words` comes up, and goes with `answer`.
 bool message_shown(pid_t editor, std::u16string_view words, int answer = QE_OK_BOX) {
   ShownWindow message;

@@ -18,6 +18,7 @@
 #include "library/core/heap.h"
 #include "library/objects/object_desc.h"
 #include "library/objects/objects.h"
+#include "library/objects/texts.h"
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "tests/support/child.h"
@@ -158,6 +159,33 @@ inline const ShownObject* shown(const std::vector<ShownObject>& all, int name) {
   for (const ShownObject& o : all)
     if (o.name == name) return &o;
   return nullptr;
+}
+
+// The texts of a shown window's text objects, one after the other.
+inline std::u16string texts_of(const ShownWindow& w) {
+  std::u16string all;
+  const int before = qe__rs_change(w.rsc);
+  for (const ShownObject& o : shown_objects(w)) {
+    qe_wchar text[512] = {};
+    if (o.type == 1 && qe_get_textW(w.tree, o.name, text, 0) >= 0) all += text;
+  }
+  if (before >= 0) qe__rs_change(before);
+  return all;
+}
+
+// The front window of the server's stack and its task's index; tree -1 when none.
+inline ShownWindow front_window(int* task_index) {
+  int count = 0;
+  qe_window_stack_ext_rec* stack = qe_get_window_stack_ext(0, &count);
+  ShownWindow front;
+  *task_index = -1;
+  if (stack && count > 0) {
+    const qe_window_stack_ext_rec& r = stack[count - 1];
+    front = {r.word[5], r.word[9], r.word[6]};
+    *task_index = r.word[8];
+  }
+  qe_free(stack);
+  return front;
 }
 
 // A click of `button` on the middle of a shown object.
