@@ -367,10 +367,15 @@ QE_CHILD(dialog_menu_designer) {
   std::vector<int> held;
   run_editor(editor, [&] {
     const std::vector<int> three{kNoCode, kYesCode, kOkCode};
+    // The preview is rebuilt after each choice: read once the rebuild is through.
+    auto shows_buttons = [&](const std::vector<int>& codes) {
+      return !window_when(editor, kAsk, [&](const std::vector<ShownObject>& a) { return buttons_shown(a) == codes; })
+                  .empty();
+    };
     // OK from the chooser: the third button.
     held.push_back(open_chooser(editor));
     choose(editor, kPaletteOk);
-    held.push_back(buttons_shown(preview_with(editor, kOkCode, kAsk)) == three);
+    held.push_back(shows_buttons(three));
     // YES again: message 33; a fourth button: message 34; the buttons stay.
     held.push_back(open_chooser(editor));
     choose(editor, kPaletteYes);
@@ -378,7 +383,7 @@ QE_CHILD(dialog_menu_designer) {
     held.push_back(open_chooser(editor));
     choose(editor, kPaletteContinue);
     held.push_back(message_shown(editor, u"three buttons at most"));
-    held.push_back(buttons_shown(preview_with(editor, kOkCode, kAsk)) == three);
+    held.push_back(shows_buttons(three));
   }, true);
   std::string flags;
   for (int h : held) flags += (flags.empty() ? "" : " ") + std::to_string(h);
@@ -387,11 +392,7 @@ QE_CHILD(dialog_menu_designer) {
   return 0;
 }
 
-// Off: a run once held every step (the chooser from position 0, OK as the
-// third button, messages 33 and 34, the buttons kept), but the editor then
-// no longer ends: neither -8 with No nor 30001 is taken, the child outlives
-// its bound and the result is never written. Not yet found why.
-TEST(DialogTextX, DISABLED_ThePopupsFirstEntryAddsButtonsThroughTheChooser) {
+TEST(DialogTextX, ThePopupsFirstEntryAddsButtonsThroughTheChooser) {
   TempDir dir;
   bool no_xvfb = false;
   const int code = run_on_xvfb("treeeddlgmenu", "dialog_menu_designer", {dir.path()}, 150000, &no_xvfb);
