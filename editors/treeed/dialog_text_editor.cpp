@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "editors/treeed/dialogs/current_resource.h"
+#include "editors/treeed/dialogs/formatted_texts.h"
 #include "editors/treeed/treeed_palette.h"
 #include "editors/treeed/treeed_state.h"
 #include "editors/treeed/treeed_wait.h"
@@ -503,7 +504,11 @@ int end_dialog_text(DialogValues& v, int tree, int resource, int question) {
   char name[256] = {};
   qe_get_name(p.tree, -1, name);
   const std::u16string wide = widen(name);
-  const int answer = qe_dialogW(ed.editor_forms, question, wide.c_str());
+  int answer = 0;
+  {
+    FormattedTexts named;
+    answer = qe_dialogW(ed.editor_forms, question, wide.c_str());
+  }
   qe__rs_change(ed.work);
   if (answer == QE_CANCEL) return 0;
   if (answer != QE_YES) return QE_NO;  // nothing was saved, whatever the answer

@@ -20,6 +20,7 @@
 #include "editors/treeed/dialogs/text_dialog.h"
 #include "editors/treeed/dialogs/window_dialog.h"
 #include "editors/treeed/dialogs/dialog_framework.h"
+#include "editors/treeed/dialogs/formatted_texts.h"
 #include "editors/treeed/dialogs/shared_ops.h"
 #include "editors/treeed/treeed_canvas.h"
 #include "editors/treeed/treeed_controls.h"
@@ -81,6 +82,7 @@ int close_procedure(Editor& ed) {
   std::vector<qe_wchar> wide(sizeof name, 0);
   mb_to_unicode(name, wide.data());
   // Also a close no request asked for (a stray right click) asks this.
+  FormattedTexts named;
   int answer = qe_dialogW(ed.editor_forms, kCloseQuestion, wide.data());
   if (answer == QE_NO_BOX) return discard_window(ed);
   if (answer == QE_YES_BOX) return keep_window(ed);

@@ -9,6 +9,7 @@
 
 #include "editors/shared/pools/pool_files.h"
 #include "editors/shared/pools/pool_tables.h"
+#include "editors/treeed/dialogs/formatted_texts.h"
 #include "editors/treeed/dialogs/button_common.h"
 #include "editors/treeed/dialogs/current_resource.h"
 #include "editors/treeed/dialogs/dialog_framework.h"
@@ -524,6 +525,7 @@ void fill_bitmap(BitmapState& st, DialogRun& run) {
 }
 
 bool ask_replace(const std::u16string& name) {
+  FormattedTexts named;
   return qe_dialogW(editor().editor_forms, kReplaceQuestion, name.c_str()) == kYes;
 }
 
@@ -561,6 +563,7 @@ bool bitmap_ok(BitmapState& st) {
     const CopyResult r = copy_into_bitmaps(st.file, install_bitmaps(), ask_replace);
     if (!r.error.empty()) {
       const std::u16string reason(r.error.begin(), r.error.end());
+      FormattedTexts named;
       qe_dialogW(ed.editor_forms, kNotCopied, r.target.c_str(), reason.c_str());
     }
     set_picture_file(st, r.name);

@@ -507,8 +507,30 @@ INSTANTIATE_TEST_SUITE_P(DialogText, DialogTextDrivers,
 
 constexpr int kSafetyMs = 30000;  // a net only: every step waits for the one before
 
-// argv: result folder, the run ("save", "discard", "unchanged", "quit").
-// Writes "notice report exit type b1 b2 b3 text".
+// The editor's window of `tree` on the server's stack (front last), -1 when not shown.
+int stack_place(pid_t task, int tree) {
+  int count = 0;
+  qe_window_stack_ext_rec* stack = qe_get_window_stack_ext(0, &count);
+  int place = -1;
+  const int index = qe_is_task(task);
+  for (int i = 0; stack && i < count; ++i)
+    if (stack[i].word[8] == index && stack[i].word[5] == tree) place = i;
+  qe_free(stack);
+  return place;
+}
+
+// Whether the editor's window of `tree` shows object `object`.
+bool shows(pid_t ed, int tree, int object) {
+  return shown(shown_objects(shown_window(ed, tree)), object) != nullptr;
+}
+
+// The designer's own window, drawn over the editor's preview.
+constexpr int kDesignerWindow = 9;
+
+// argv: result folder, the run ("save", "discard", "unchanged", "quit",
+// "close", "missing"). Writes "notice report exit type b1 b2 b3 text asked
+// raised": `asked` is the question seen in front of every other window (-1:
+// none), `raised` whether the preview then stood above the designer's window.
 QE_CHILD(dialog_designer) {
   static char name[] = "QeResEd";
   char* own[] = {name, nullptr};
@@ -516,6 +538,7 @@ QE_CHILD(dialog_designer) {
   const int rsc = qe_rs_creat_sharedA("designer_dialogs");
   const std::u16string done = u"Done.";
   if (add_dialog(rsc, kDone, "DONE", 0, {kOk}, &done) != kDone) return 41;
+  if (add_dialog(rsc, kDesignerWindow, "MINE", -1, {}, nullptr) != kDesignerWindow) return 43;
   qe_rs_creat_sharedA("gui_clipboard");
   qe_rs_creat_sharedA("CutandPaste");
   qe__rs_change(rsc);
@@ -525,8 +548,34 @@ QE_CHILD(dialog_designer) {
   const pid_t ed = start_editor({"-pfad=" + std::to_string(rsc), "-b=" + std::to_string(asked), "-d=-99", "-typ=2",
                                  "-p=" + std::to_string(qe_getpid()), "-l=0"});
   if (ed <= 0) return 42;
-  int notice = -1, report = -1, status = 0, idle = 0;
+  int notice = -1, report = -1, status = 0, idle = 0, question = -1;
+  bool raised = false;
   bool ended = false;
+  auto answer_syncs = [&] {
+    Qe_event ev{};
+    for (int code; (code = qe_read_event(&ev)) != -1;) {
+      if (code == QE_TASK_MESSAGE && ev.object == 50000) qe_send_event(ed, 50000);
+      if (code >= 10000 && code < 30000) report = code - asked;
+    }
+  };
+  // The question in front: the close question (15) names the window, the
+  // save question (0) the dialog. Raised: the preview above the designer's window.
+  auto see_question = [&] {
+    const std::pair<int, std::u16string> questions[] = {{15, u"Window DONE was changed"},
+                                                        {0, u"Dialog DONE was changed"}};
+    qe::test::poll_for(
+        [&] {
+          answer_syncs();
+          int task = -1;
+          const std::u16string texts = texts_of(front_window(&task));
+          for (const auto& [tree, words] : questions)
+            if (task == qe_is_task(ed) && texts.find(words) != std::u16string::npos) question = tree;
+          return question != -1;
+        },
+        std::chrono::seconds(30));
+    const int mine = stack_place(qe_getpid(), kDesignerWindow);
+    raised = mine >= 0 && stack_place(ed, kDone) > mine;
+  };
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
   while (!ended && std::chrono::steady_clock::now() < until) {
     Qe_event ev{};
@@ -541,13 +590,31 @@ QE_CHILD(dialog_designer) {
       qe_send_event(ed, 50000);
     } else if (code == QE_TASK_MESSAGE && ev.object >= 30000 && ev.object < 30010) {
       notice = ev.object;
+      // CANCEL dropped from the palette; the next step waits until the preview shows it.
+      if (run != "unchanged") {
+        qe_send_event(ed, 40521);
+        qe::test::poll_for(
+            [&] {
+              answer_syncs();
+              return shows(ed, kDone, -2);
+            },
+            std::chrono::seconds(30));
+      }
       if (run == "quit") {
         send_event(ed, 30001);
         continue;
       }
-      // CANCEL dropped from the palette, then the close; the question takes the next event.
-      if (run != "unchanged") qe_send_event(ed, 40521);
+      if (run == "close") {
+        // The designer's window over the preview; the designer's request raises the editor.
+        qe__rs_change(rsc);
+        qe_form_draw(kDesignerWindow);
+        send_event(ed, 30002);
+        see_question();
+        send_event(ed, QE_NO_BOX);
+        continue;
+      }
       send_event(ed, -8);
+      if (run != "unchanged") see_question();
       if (run == "save") send_event(ed, QE_YES_BOX);
       if (run == "discard") send_event(ed, QE_NO_BOX);
     } else if (code >= 10000 && code < 30000) {
@@ -569,7 +636,8 @@ QE_CHILD(dialog_designer) {
                        std::to_string(notice) + " " + std::to_string(report) + " " +
                            std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1000) + " " +
                            std::to_string(type) + " " + std::to_string(b1) + " " + std::to_string(b2) + " " +
-                           std::to_string(b3) + " " + narrow);
+                           std::to_string(b3) + " " + narrow + " " + std::to_string(question) + " " +
+                           std::to_string(raised));
   qe_deinit_appl();
   return 0;
 }
@@ -598,18 +666,22 @@ class DialogTextRun : public testing::Test {
 };
 
 TEST_F(DialogTextRun, TheEndsAsTheDesignerSeesThem) {
-  // notice, report, exit, then the dialog as the designer reads it afterwards.
+  // notice, report, exit, the dialog as the designer reads it afterwards,
+  // then the question seen in front.
   const std::string ok = std::to_string(kOk), cancel = std::to_string(kCancel);
   struct Case {
     const char* run;
     std::string seen;
   } const cases[] = {
-      {"save", "30002 20000 1 0 " + cancel + " " + ok + " -1 Done."},
-      {"discard", "30002 10000 1 0 " + ok + " -1 -1 Done."},
-      {"unchanged", "30002 10000 1 0 " + ok + " -1 -1 Done."},
-      {"quit", "30002 -1 1 0 " + ok + " -1 -1 Done."},
+      {"save", "30002 20000 1 0 " + cancel + " " + ok + " -1 Done. 0 0"},
+      {"discard", "30002 10000 1 0 " + ok + " -1 -1 Done. 0 0"},
+      {"unchanged", "30002 10000 1 0 " + ok + " -1 -1 Done. -1 0"},
+      // The designer's end after a change: no question, nothing saved, no report.
+      {"quit", "30002 -1 1 0 " + ok + " -1 -1 Done. -1 0"},
+      // The designer's close after a change: the editor raised, the close question, No.
+      {"close", "30002 10000 1 0 " + ok + " -1 -1 Done. 15 1"},
       // Never opened: reported as discarded, the resource as it was.
-      {"missing", "-1 10000 1 0 " + ok + " -1 -1 Done."},
+      {"missing", "-1 10000 1 0 " + ok + " -1 -1 Done. -1 0"},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.run), c.seen) << c.run;
 }

@@ -197,18 +197,6 @@ void check_preview(pid_t editor, const std::string& folder, Seen& seen) {
   seen.drawn = symbol && buttons;
 }
 
-// The texts of a shown window's text objects, one after the other.
-std::u16string texts_of(const ShownWindow& w) {
-  std::u16string all;
-  const int before = qe__rs_change(w.rsc);
-  for (const ShownObject& o : shown_objects(w)) {
-    qe_wchar text[512] = {};
-    if (o.type == 1 && qe_get_textW(w.tree, o.name, text, 0) >= 0) all += text;
-  }
-  if (before >= 0) qe__rs_change(before);
-  return all;
-}
-
 // Whether a message of the editor holding `words` comes up, and goes with `answer`.
 bool message_shown(pid_t editor, std::u16string_view words, int answer = QE_OK_BOX) {
   ShownWindow message;
@@ -379,10 +367,15 @@ QE_CHILD(dialog_menu_designer) {
   std::vector<int> held;
   run_editor(editor, [&] {
     const std::vector<int> three{kNoCode, kYesCode, kOkCode};
+    // The preview is rebuilt after each choice: read once the rebuild is through.
+    auto shows_buttons = [&](const std::vector<int>& codes) {
+      return !window_when(editor, kAsk, [&](const std::vector<ShownObject>& a) { return buttons_shown(a) == codes; })
+                  .empty();
+    };
     // OK from the chooser: the third button.
     held.push_back(open_chooser(editor));
     choose(editor, kPaletteOk);
-    held.push_back(buttons_shown(preview_with(editor, kOkCode, kAsk)) == three);
+    held.push_back(shows_buttons(three));
     // YES again: message 33; a fourth button: message 34; the buttons stay.
     held.push_back(open_chooser(editor));
     choose(editor, kPaletteYes);
@@ -390,7 +383,7 @@ QE_CHILD(dialog_menu_designer) {
     held.push_back(open_chooser(editor));
     choose(editor, kPaletteContinue);
     held.push_back(message_shown(editor, u"three buttons at most"));
-    held.push_back(buttons_shown(preview_with(editor, kOkCode, kAsk)) == three);
+    held.push_back(shows_buttons(three));
   }, true);
   std::string flags;
   for (int h : held) flags += (flags.empty() ? "" : " ") + std::to_string(h);
@@ -399,11 +392,7 @@ QE_CHILD(dialog_menu_designer) {
   return 0;
 }
 
-// Off: a run once held every step (the chooser from position 0, OK as the
-// third button, messages 33 and 34, the buttons kept), but the editor then
-// no longer ends: neither -8 with No nor 30001 is taken, the child outlives
-// its bound and the result is never written. Not yet found why.
-TEST(DialogTextX, DISABLED_ThePopupsFirstEntryAddsButtonsThroughTheChooser) {
+TEST(DialogTextX, ThePopupsFirstEntryAddsButtonsThroughTheChooser) {
   TempDir dir;
   bool no_xvfb = false;
   const int code = run_on_xvfb("treeeddlgmenu", "dialog_menu_designer", {dir.path()}, 150000, &no_xvfb);

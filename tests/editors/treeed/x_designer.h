@@ -14,12 +14,15 @@
 #include <vector>
 
 #include "library/connection/connect.h"
+#include "library/connection/error_report.h"
 #include "library/events/events.h"
 #include "library/core/heap.h"
 #include "library/objects/object_desc.h"
 #include "library/objects/objects.h"
+#include "library/objects/texts.h"
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
+#include "library/transport/transport.h"
 #include "tests/support/child.h"
 #include "tests/support/xvfb.h"
 
@@ -131,6 +134,28 @@ inline std::vector<ShownWindow> windows_of(pid_t task) {
   return out;
 }
 
+// Another task's window resource current for a scope. The window may go
+// (and its resource with it) between reading the stack and asking for it: a
+// failed call then answers nothing instead of raising the API error box,
+// which would wait for an answer the test never gives.
+class WindowResource {
+ public:
+  explicit WindowResource(int rsc) : errors_(qe_error_action(QE_ERROR_NOTE, nullptr)), before_(qe_rs_name()) {
+    qe__rs_change(rsc);
+  }
+  ~WindowResource() {
+    if (before_ != -1) qe__rs_change(before_);
+    // Calls are queued: their failures are answered at the next exchange.
+    qe_flush();
+    qe_error_action(errors_, nullptr);
+  }
+  WindowResource(const WindowResource&) = delete;
+  WindowResource& operator=(const WindowResource&) = delete;
+
+ private:
+  int errors_, before_;
+};
+
 // The visible records of a shown tree (the window record first) with their
 // screen rectangles, in one request instead of a sweep of the pointer.
 struct ShownObject {
@@ -140,9 +165,9 @@ struct ShownObject {
 inline std::vector<ShownObject> shown_objects(const ShownWindow& w) {
   std::vector<ShownObject> out;
   if (w.tree < 0 || w.tree > 0xFFFF) return out;
+  WindowResource in(w.rsc);
   int sw = 0, sh = 0;
   qe_get_screen_size(&sw, &sh);
-  const int before = qe__rs_change(w.rsc);
   int count = 0;
   // Kind 13: the records as the screen shows them, y from the bottom.
   auto* records = static_cast<qe::Object*>(qe_get_obj_desc_in((13 << 24) | w.tree, &count));
@@ -151,13 +176,39 @@ inline std::vector<ShownObject> shown_objects(const ShownWindow& w) {
     out.push_back({i == 0 ? -1 : o.name, o.typ, o.position, {o.x, sh - (o.y + o.height), o.width, o.height}});
   }
   qe_free(records);
-  if (before >= 0) qe__rs_change(before);
   return out;
 }
 inline const ShownObject* shown(const std::vector<ShownObject>& all, int name) {
   for (const ShownObject& o : all)
     if (o.name == name) return &o;
   return nullptr;
+}
+
+// The texts of a shown window's text objects, one after the other.
+inline std::u16string texts_of(const ShownWindow& w) {
+  std::u16string all;
+  const std::vector<ShownObject> objects = shown_objects(w);
+  WindowResource in(w.rsc);
+  for (const ShownObject& o : objects) {
+    qe_wchar text[512] = {};
+    if (o.type == 1 && qe_get_textW(w.tree, o.name, text, 0) >= 0) all += text;
+  }
+  return all;
+}
+
+// The front window of the server's stack and its task's index; tree -1 when none.
+inline ShownWindow front_window(int* task_index) {
+  int count = 0;
+  qe_window_stack_ext_rec* stack = qe_get_window_stack_ext(0, &count);
+  ShownWindow front;
+  *task_index = -1;
+  if (stack && count > 0) {
+    const qe_window_stack_ext_rec& r = stack[count - 1];
+    front = {r.word[5], r.word[9], r.word[6]};
+    *task_index = r.word[8];
+  }
+  qe_free(stack);
+  return front;
 }
 
 // A click of `button` on the middle of a shown object.
