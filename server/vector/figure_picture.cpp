@@ -10,7 +10,6 @@
 #include "server/forms/draw_env.h"
 #include "server/objects/lookup.h"
 #include "server/render/changed_box.h"
-#include "server/render/display_rec.h"
 #include "server/render/draw_state.h"
 #include "server/render/piece_walk.h"
 #include "server/render/pictures/bitmap_draw.h"
@@ -76,33 +75,9 @@ uint8_t* picture_part(const uint8_t* bmp, const BmpLayout& l, int32_t x0, int32_
   return out;
 }
 
-// The picture with its rows in the other order (the height negated in the
-// header); null without memory.
-uint8_t* rows_reversed(const uint8_t* bmp, int64_t room) {
-  BmpLayout l{};
-  if (!read_bmp_layout(bmp, room, &l, false)) return nullptr;
-  const int64_t size = l.pixel_offset + l.line_bytes * l.rows;
-  auto* out = static_cast<uint8_t*>(mem_alloc(long(size)));
-  if (!out) return nullptr;
-  std::memcpy(out, bmp, size_t(size));
-  qe_bitmap_infoheader ih = l.info;
-  ih.height = -ih.height;
-  qe_write_bitmap_structur(reinterpret_cast<intptr_t>(out), &l.file, &ih);
-  return out;
-}
-
 // Draws the picture with its top-left corner at (x, y) of the surface, inside the
-// surface's clip, as the current shadow display. `y` is the box's lowest row:
-// its top on a surface whose rows run down, its bottom on one whose rows count
-// upwards, which takes the picture's rows the other way round.
-void put_picture(display_rec* d, uint8_t* picture, int64_t room, int32_t depth, int32_t x, int32_t y,
-                 int32_t background) {
-  uint8_t* reversed = nullptr;
-  if (rows_count_upwards(d)) {
-    reversed = rows_reversed(picture, room);
-    if (!reversed) return;
-    picture = reversed;
-  }
+// surface's clip, as the current shadow display.
+void put_picture(display_rec* d, uint8_t* picture, int32_t depth, int32_t x, int32_t y, int32_t background) {
   const QeRect clip = d->clip_on ? QeRect{d->clip_x0, d->clip_y0, d->clip_x1 - d->clip_x0 + 1, d->clip_y1 - d->clip_y0 + 1}
                                  : QeRect{0, 0, d->width, d->height};
   DrawingState& s = drawing_state();
@@ -131,7 +106,6 @@ void put_picture(display_rec* d, uint8_t* picture, int64_t room, int32_t depth, 
   // Puts of fewer bits clear the flag: it comes back as it was either way.
   if (had_alpha) set_state_flag(kFlagPutWithAlpha);
   else clear_state_flag(kFlagPutWithAlpha);
-  mem_free(reversed);
 }
 
 }  // namespace
@@ -159,22 +133,20 @@ void draw_figure_picture(display_rec* d, const path_point* p, figure_style* s) {
   if (!layout_of(s->image, size, &l)) return;
   const int32_t pw = l.info.width, ph = rows_of(l), depth = l.info.bit_count;
   auto* const picture = const_cast<uint8_t*>(s->image);
-  const auto put_copy = [&](uint8_t* copy, int32_t x, int32_t y) {
-    put_picture(d, copy, _qe_block_room(copy), depth, x, y, s->image_background);
-  };
   if (pw == box.w && ph == box.h) {
-    put_picture(d, picture, size, depth, box.x, box.y, s->image_background);
+    put_picture(d, picture, depth, box.x, box.y, s->image_background);
     return;
   }
   int32_t cw = 0, ch = 0;
   if (own_size(s->stretched_picture, &cw, &ch) && cw == box.w && ch == box.h) {
-    put_copy(static_cast<uint8_t*>(s->stretched_picture), box.x, box.y);
+    put_picture(d, static_cast<uint8_t*>(s->stretched_picture), depth, box.x, box.y, s->image_background);
     return;
   }
   free_stretched_picture(s);
   if (int64_t(box.w) * box.h <= d->pixels_size) {
     s->stretched_picture = stretched(picture, box.w, box.h);
-    if (s->stretched_picture) put_copy(static_cast<uint8_t*>(s->stretched_picture), box.x, box.y);
+    if (s->stretched_picture)
+      put_picture(d, static_cast<uint8_t*>(s->stretched_picture), depth, box.x, box.y, s->image_background);
     return;
   }
   // Larger than the surface: only the part under the clip, neither copy kept.
@@ -184,12 +156,8 @@ void draw_figure_picture(display_rec* d, const path_point* p, figure_style* s) {
   if (!intersect_rects(box, clip, &over) || over.w < 1 || over.h < 1) return;
   int64_t sx0 = int64_t(over.x - box.x) * pw / box.w;
   int64_t sx1 = (int64_t(over.x - box.x + over.w) * pw + box.w - 1) / box.w;
-  // Rows from the box's top edge to the clip's: the box's top is its last row
-  // on a surface whose rows count upwards.
-  const bool upwards = rows_count_upwards(d);
-  const int64_t top_gap = upwards ? int64_t(box.y) + box.h - (int64_t(over.y) + over.h) : int64_t(over.y) - box.y;
-  int64_t sy0 = top_gap * ph / box.h;
-  int64_t sy1 = ((top_gap + over.h) * ph + box.h - 1) / box.h;
+  int64_t sy0 = int64_t(over.y - box.y) * ph / box.h;
+  int64_t sy1 = (int64_t(over.y - box.y + over.h) * ph + box.h - 1) / box.h;
   if (depth < 8) {
     // Whole bytes of packed pixels.
     const int32_t per_byte = 8 / depth;
@@ -200,13 +168,12 @@ void draw_figure_picture(display_rec* d, const path_point* p, figure_style* s) {
   if (sx1 <= sx0 || sy1 <= sy0) return;
   // Where those columns and rows lie in the box.
   const int64_t tx0 = box.x + sx0 * box.w / pw, tx1 = box.x + sx1 * box.w / pw;
-  const int64_t ty0 = sy0 * box.h / ph, ty1 = sy1 * box.h / ph;
+  const int64_t ty0 = box.y + sy0 * box.h / ph, ty1 = box.y + sy1 * box.h / ph;
   if (tx1 <= tx0 || ty1 <= ty0) return;
-  const int64_t lowest = upwards ? int64_t(box.y) + box.h - ty1 : box.y + ty0;
   uint8_t* part = picture_part(picture, l, int32_t(sx0), int32_t(sx1), int32_t(sy0), int32_t(sy1));
   if (!part) return;
   uint8_t* scaled = stretched(part, int32_t(tx1 - tx0), int32_t(ty1 - ty0));
-  if (scaled) put_copy(scaled, int32_t(tx0), int32_t(lowest));
+  if (scaled) put_picture(d, scaled, depth, int32_t(tx0), int32_t(ty0), s->image_background);
   mem_free(scaled);
   mem_free(part);
 }

@@ -1,14 +1,10 @@
 #include "server/vector/gbox/background_picture.h"
 
-#include <optional>
-
 #include "server/objects/lookup.h"
-#include "server/render/display_rec.h"
 #include "server/render/draw_state.h"
 #include "server/render/pictures/bitmap_draw.h"
 #include "server/render/visible_pieces.h"
 #include "server/vector/image_put.h"
-#include "server/vector/surface.h"
 #include "server/vector/gbox/screen_copy.h"
 #include "server/vector/gbox/view_geometry.h"
 
@@ -31,25 +27,6 @@ QeRect intersection_or_empty(const QeRect& a, const QeRect& b) {
 
 int32_t scaled(int32_t extent, int32_t factor) { return factor >= 1 ? extent * factor : extent / -factor; }
 
-// The same pixels with rows running down. The picture drawer puts a picture's
-// top row at the row it is given and the others after it, which turns the
-// picture over on a surface whose rows count upwards: it draws on this twin
-// instead, at the mirrored place, with the clip mirrored too.
-struct RowsDown {
-  display_rec twin;
-  explicit RowsDown(const display_rec& d) : twin(d) {
-    twin.mask_rows = nullptr, twin.clip_region = nullptr;
-    surface_set_depth(d.pixels, kRowsTopDown, &twin);
-    twin.flags &= ~kOwnsPixels;
-    twin.clip_on = d.clip_on;
-    twin.clip_x0 = d.clip_x0, twin.clip_x1 = d.clip_x1;
-    twin.clip_y0 = d.height - 1 - d.clip_y1, twin.clip_y1 = d.height - 1 - d.clip_y0;
-  }
-  ~RowsDown() { surface_free_bits(&twin); }
-  RowsDown(const RowsDown&) = delete;
-  RowsDown& operator=(const RowsDown&) = delete;
-};
-
 }  // namespace
 
 bool draw_gbox_background(display_rec* d, gbox_rec* box, int32_t colour, int32_t x, int32_t y) {
@@ -60,12 +37,6 @@ bool draw_gbox_background(display_rec* d, gbox_rec* box, int32_t colour, int32_t
   const int32_t zx = whole_factor(xn, xd), zy = whole_factor(yn, yd);
   QeRect at{x, y, scaled(picture->width, zx), scaled(picture->height, zy)};
   gbox_align_picture(box->stored[kGboxViewType], {0, 0, d->width, d->height}, &at);
-  std::optional<RowsDown> down;
-  if (rows_count_upwards(d)) {
-    down.emplace(*d);
-    d = &down->twin;
-    at.y = d->height - at.y - at.h;
-  }
   // The picture drawer puts its rows on the vector target from origin 0,
   // kept inside the surface's clip by the clip limit.
   display_rec* target = vector_target;
@@ -78,13 +49,10 @@ bool draw_gbox_background(display_rec* d, gbox_rec* box, int32_t colour, int32_t
     const QeRect limit{d->clip_x0, d->clip_y0, d->clip_x1 - d->clip_x0 + 1, d->clip_y1 - d->clip_y0 + 1};
     s.clip_limit = s.clip_limit_on ? intersection_or_empty(s.clip_limit, limit) : limit;
     s.clip_limit_on = 1;
-    // The drawer's pieces are cut to the clip in force, not to the screen.
-    s.clip = s.clip_limit, s.clip_on = 1;
     image_clip_flags.clip_mode = true;
   }
   const int32_t drawn = DrawBitmap(nullptr, at.x, at.y, nullptr, 1, zx, zy, picture, colour);
   image_clip_flags.clip_mode = clip_mode;
-  s.clip = kept.clip, s.clip_on = kept.clip_on;
   s.clip_limit = kept.clip_limit, s.clip_limit_on = kept.clip_limit_on;
   set_draw_origin(kept.origin_x, kept.origin_y);
   vector_target = target;

@@ -264,7 +264,7 @@ int32_t cache_depth(const obj_rec* object, const gbox_rec* box) {
 // (the copy magnifies them), in a fixed-pixel-size view the part of the work
 // area the picture reaches, else the view at its zoom.
 void raster_extent(obj_rec* object, const gbox_rec* box, int32_t* w, int32_t* h) {
-  if (!gbox_fixed_raster(box)) return gbox_raster_size(object, w, h);
+  if (!gbox_raster_rows_up(box)) return gbox_raster_size(object, w, h);
   area_rec a;
   QeRect shown{};
   *w = *h = 0;

@@ -78,13 +78,9 @@ void start_pass(obj_rec* object, const gbox_rec* box, figure_style* vs, const up
   gbox_zoom_pairs(box, &vs->zoom_x_num, &vs->zoom_x_den, &vs->zoom_y_num, &vs->zoom_y_den);
   set_zoom_factors(vs);
   vs->mode_flags = renderer_mode(box, job.mode);
-  set_gbox_draw_origin(object, vs, job.origin_x, job.origin_y);
-  // The box's own raster holds its view: the view's corner is the raster's
-  // bottom-left pixel. (A fixed-pixel-size raster has its corner already.)
-  if (!job.direct && !job.target && !gbox_fixed_raster(box)) {
-    vs->view_origin[0] = box->stored[kGboxViewRect];
-    vs->view_origin[1] = box->stored[kGboxViewRect + 1];
-  }
+  // A fixed-pixel-size raster starts where its view does; other off-screen
+  // rasters keep the picture's own units.
+  if (job.direct || job.target || gbox_raster_rows_up(box)) set_gbox_draw_origin(object, vs, job.origin_x, job.origin_y);
 }
 
 // Limits the pass to the rectangles and clears them for drawing again.

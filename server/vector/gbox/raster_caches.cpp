@@ -36,14 +36,12 @@ void fixed_view_reach(const gbox_rec* box, int64_t* across, int64_t* down) {
 
 }  // namespace
 
-bool gbox_fixed_raster(const gbox_rec* box) {
+bool gbox_raster_rows_up(const gbox_rec* box) {
   return box && (box->stored[kGboxViewType] & 0xff) == kViewFixedPixelSize;
 }
 
-bool gbox_raster_rows_up(const gbox_rec* box) { return box != nullptr; }
-
 void gbox_place_fixed_raster(gbox_rec* box, int32_t height) {
-  if (gbox_fixed_raster(box)) gbox_fixed_raster_origin(box, height, &box->zoom_offset[0], &box->zoom_offset[1]);
+  if (gbox_raster_rows_up(box)) gbox_fixed_raster_origin(box, height, &box->zoom_offset[0], &box->zoom_offset[1]);
 }
 
 void gbox_fixed_raster_origin(const gbox_rec* box, int32_t height, int32_t* x, int32_t* y) {
@@ -154,7 +152,7 @@ bool gbox_cursor_cell(obj_rec* object, int32_t x, int32_t y, int32_t* column, in
                                : client.y;
     *column = (x - client.x) / cw + x0;
     *row = int32_t(std::clamp<int64_t>((y - bottom) / ch + y0, INT32_MIN, INT32_MAX));
-  } else if (gbox_fixed_raster(box)) {
+  } else if (gbox_raster_rows_up(box)) {
     // The inverse of drawing a fixed-pixel-size view: from the raster's bottom-left picture unit.
     int32_t xn = 0, xd = 0, yn = 0, yd = 0, x0 = 0, y0 = 0;
     gbox_zoom_pairs(box, &xn, &xd, &yn, &yd);

@@ -20,11 +20,8 @@ void gbox_free_cache(obj_rec* object);
 inline constexpr int32_t kGboxAccelerated = 0x10;
 int32_t CreateAnimateAccellerators(obj_rec* object, display_rec* surface, int32_t count);
 
-// Whether the box's view is fixed-pixel-size: its raster is the part of the
-// work area the picture reaches, placed by the raster's bottom-left unit.
-bool gbox_fixed_raster(const gbox_rec* box);
-// Whether the raster's rows count upwards as the picture's y does (every
-// box's raster; its first memory row is still the top).
+// Whether the raster's rows count upwards as the picture's y does: the
+// rasters of fixed-pixel-size views, whose first memory row is still the top.
 bool gbox_raster_rows_up(const gbox_rec* box);
 // Notes where a fixed-pixel-size raster of `height` rows starts on the picture
 // (its bottom-left picture unit), for the drawing origin.

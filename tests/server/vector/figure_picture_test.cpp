@@ -3,9 +3,7 @@
 // measuring, and pictures whose headers do not fit their block.
 #include "server/vector/figure_picture.h"
 
-#include <algorithm>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "library/images/bitmap.h"
@@ -96,48 +94,6 @@ TEST_F(FigurePicture, ABoxLargerThanTheSurfaceStretchesOnlyTheVisiblePart) {
   EXPECT_EQ(style.stretched_picture, nullptr);
   EXPECT_EQ(lit(t), block(4, 11, 4, 11));
   EXPECT_TRUE(t.guard_intact());
-}
-
-// The picture's top row lies at its box's top on either row order: on a
-// surface whose rows count upwards (a graphic box's raster) the top is the
-// box's last row. Drawn as it is, stretched, and in part when larger than the
-// surface.
-TEST_F(FigurePicture, ThePicturesTopStaysOnTopOnEitherRowOrder) {
-  constexpr uint32_t kRed = 200u << 16, kBlue = 200u;
-  // 10 x 10: the upper five rows red (rows stored bottom up), the lower five blue.
-  bmp = make_bmp(10, 10, 24, 200, 0, 0);
-  for (int32_t y = 5; y < 10; ++y)
-    for (int32_t x = 0; x < 10; ++x) {
-      uint8_t* p = bmp + 54 + int64_t(y) * 32 + x * 3;
-      p[0] = 0, p[2] = 200;
-    }
-  style.image = bmp;
-  struct Case {
-    const char* name;
-    int32_t y0, y1;  // the box's rows
-    int32_t clip_y0, clip_y1;
-  };
-  const Case cases[] = {
-      {"as it is", 2, 11, 0, 15},
-      {"stretched", 0, 13, 0, 15},
-      {"larger than the surface", 0, 39, 4, 11},
-  };
-  for (const Case& c : cases) {
-    for (const int order : {kRowsTopDown, kRowsBottomUp}) {
-      SCOPED_TRACE(std::string(c.name) + (order == kRowsTopDown ? ", rows down" : ", rows up"));
-      free_stretched_picture(&style);
-      TestSurface t(32, 16, 16, order);
-      t.d.clip_y0 = c.clip_y0, t.d.clip_y1 = c.clip_y1;
-      const std::vector<path_point> p = box(0, c.y0, 9, c.y1);
-      draw_figure_picture(&t.d, p.data(), &style);
-      // The boundary between red and blue, halfway down the box.
-      const int32_t half = (c.y1 - c.y0 + 1) / 2;
-      for (int32_t y = std::max(c.y0, c.clip_y0); y <= std::min(c.y1, c.clip_y1); ++y) {
-        const bool upper_half = order == kRowsTopDown ? y < c.y0 + half : y > c.y1 - half;
-        EXPECT_EQ(t.px32(3, y) & 0xffffff, upper_half ? kRed : kBlue) << y;
-      }
-    }
-  }
 }
 
 TEST_F(FigurePicture, AThirtyTwoBitPictureMarksItsAlphaForTheCallOnly) {

@@ -129,8 +129,6 @@ class DrawCall : public ObjectModel {
     std::memcpy(&v, static_cast<uint8_t*>(box_->raster_cache) + (int64_t(y) * box_->raster_width + x) * 4, 4);
     return v;
   }
-  // The raster's rows count upwards as the picture's y does; its first memory row is the top.
-  uint32_t raster_pixel(int32_t x, int32_t y) { return cache_pixel(x, box_->raster_height - 1 - y); }
   obj_rec* object_ = nullptr;
   gbox_rec* box_ = nullptr;
   std::vector<vector_element> elements_;
@@ -647,33 +645,31 @@ TEST_F(DrawCall, TheBoxPictureLiesUnderItsElementsWherePlaced) {
     const char* name;
     int32_t view_bits, left;
   };
-  // Rows counted upwards: the picture's bottom row (blue) is raster row 0.
-  const Case cases[] = {{"no alignment: bottom left", 0, 0}, {"right, bottom", 0x400 | 0x4000, 36}};
+  const Case cases[] = {{"no alignment: top left", 0, 0}, {"right, top", 0x400 | 0x4000, 36}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     box_->stored[kGboxViewType] = kViewAnisotrop | c.view_bits;
     box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
     ASSERT_EQ(draw(), 0);
     EXPECT_EQ(calls_.size(), 3u) << "the figures still drawn over it";
-    EXPECT_EQ(raster_pixel(c.left, 1) & 0xffffff, kRed);
-    EXPECT_EQ(raster_pixel(c.left + 3, 1) & 0xffffff, kRed);
-    EXPECT_EQ(raster_pixel(c.left, 0) & 0xffffff, kBlue);
-    EXPECT_EQ(raster_pixel(c.left, 2) & 0xffffff, bg);
-    EXPECT_EQ(raster_pixel(c.left == 0 ? 4 : 35, 1) & 0xffffff, bg);
+    EXPECT_EQ(cache_pixel(c.left, 0) & 0xffffff, kRed);
+    EXPECT_EQ(cache_pixel(c.left + 3, 0) & 0xffffff, kRed);
+    EXPECT_EQ(cache_pixel(c.left, 1) & 0xffffff, kBlue);
+    EXPECT_EQ(cache_pixel(c.left, 2) & 0xffffff, bg);
+    EXPECT_EQ(cache_pixel(c.left == 0 ? 4 : 35, 0) & 0xffffff, bg);
   }
   // A partial drawing restores the picture inside its rectangle only.
   box_->stored[kGboxViewType] = kViewAnisotrop;
   box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
   ASSERT_EQ(draw(), 0);
   auto poke = [&](int32_t x, int32_t y) {
-    const int64_t row = box_->raster_height - 1 - y;
-    std::memset(static_cast<uint8_t*>(box_->raster_cache) + (row * box_->raster_width + x) * 4, 0x11, 3);
+    std::memset(static_cast<uint8_t*>(box_->raster_cache) + (int64_t(y) * box_->raster_width + x) * 4, 0x11, 3);
   };
-  poke(0, 1), poke(3, 1);
+  poke(0, 0), poke(3, 0);
   const QeRect rect{0, 0, 2, 30};
   ASSERT_EQ(draw_g_obj(object_, kDrawPartial | kDrawCacheOnly, 0, 8, &rect, 1, nullptr, 0), 0);
-  EXPECT_EQ(raster_pixel(0, 1) & 0xffffff, kRed);
-  EXPECT_EQ(raster_pixel(3, 1) & 0xffffff, 0x111111u) << "outside the rectangle nothing is drawn";
+  EXPECT_EQ(cache_pixel(0, 0) & 0xffffff, kRed);
+  EXPECT_EQ(cache_pixel(3, 0) & 0xffffff, 0x111111u) << "outside the rectangle nothing is drawn";
   free_image_rec(box_->picture);
   mem_free(box_->picture);
   box_->picture = nullptr;
@@ -755,7 +751,7 @@ TEST_F(DrawCall, TheGridLiesUnderTheFiguresAndComesBackInClearedAreas) {
     const int32_t grid[7] = {o.flags, 7, 0, 1, 1, 10, 10};
     ASSERT_EQ(set_obj_grid(object_, grid), 0);
     ASSERT_EQ(draw(), 0);
-    EXPECT_EQ(raster_pixel(1, 1) & 0xffffff, o.at_figure) << o.flags;
+    EXPECT_EQ(cache_pixel(1, 1) & 0xffffff, o.at_figure) << o.flags;
   }
   const Case cases[] = {
       {"both, from the origin", kGridVertical | 2, 5, {5, 15, 25, 35}, {0, 10, 20}},
@@ -770,24 +766,23 @@ TEST_F(DrawCall, TheGridLiesUnderTheFiguresAndComesBackInClearedAreas) {
     EXPECT_EQ(calls_.size(), 3u);
     for (int32_t x = 0; x < 40; ++x) {
       const bool on = std::count(c.columns.begin(), c.columns.end(), x) > 0;
-      EXPECT_EQ(raster_pixel(x, 29) & 0xffffff, on ? line : bg) << x;
+      EXPECT_EQ(cache_pixel(x, 29) & 0xffffff, on ? line : bg) << x;
     }
     for (int32_t y = 0; y < 30; ++y) {
       const bool on = std::count(c.rows.begin(), c.rows.end(), y) > 0;
-      EXPECT_EQ(raster_pixel(39, y) & 0xffffff, on ? line : bg) << y;
+      EXPECT_EQ(cache_pixel(39, y) & 0xffffff, on ? line : bg) << y;
     }
   }
   // Cleared for a rectangle, the grid is drawn again there only.
   const int32_t grid[7] = {kGridVertical | 2, 7, 0, 5, 0, 10, 10};
   ASSERT_EQ(set_obj_grid(object_, grid), 0);
   ASSERT_EQ(draw(), 0);
-  // Raster row 20 is memory row 9.
-  std::memset(static_cast<uint8_t*>(box_->raster_cache) + (9 * 40 + 5) * 4, 0x11, 3);
-  std::memset(static_cast<uint8_t*>(box_->raster_cache) + (9 * 40 + 15) * 4, 0x11, 3);
+  std::memset(static_cast<uint8_t*>(box_->raster_cache) + (20 * 40 + 5) * 4, 0x11, 3);
+  std::memset(static_cast<uint8_t*>(box_->raster_cache) + (20 * 40 + 15) * 4, 0x11, 3);
   const QeRect rect{0, 15, 10, 10};
   ASSERT_EQ(draw_g_obj(object_, kDrawPartial | kDrawCacheOnly, 0, 8, &rect, 1, nullptr, 0), 0);
-  EXPECT_EQ(raster_pixel(5, 20) & 0xffffff, line);
-  EXPECT_EQ(raster_pixel(15, 20) & 0xffffff, 0x111111u);
+  EXPECT_EQ(cache_pixel(5, 20) & 0xffffff, line);
+  EXPECT_EQ(cache_pixel(15, 20) & 0xffffff, 0x111111u);
   const int32_t none[7] = {};
   ASSERT_EQ(set_obj_grid(object_, none), 0);
 }
@@ -922,10 +917,9 @@ TEST_F(DrawCall, TheSnapshotKeepsThePictureUnderTheFirstNamedElement) {
   EXPECT_EQ(box_->accel_count, 2);
   // The snapshot holds the filled box; the cache only what lies over it, on nothing.
   uint32_t under;
-  // Raster row 5 is memory row 24.
-  std::memcpy(&under, static_cast<const uint8_t*>(box_->accel_snapshot) + (24 * 40 + 5) * 4, 4);
+  std::memcpy(&under, static_cast<const uint8_t*>(box_->accel_snapshot) + (5 * 40 + 5) * 4, 4);
   EXPECT_EQ(under & 0xffffff, palette_entry(5) & 0xffffff);
-  EXPECT_EQ(raster_pixel(15, 5), 0u);
+  EXPECT_EQ(cache_pixel(15, 5), 0u);
   // Animating "a" redraws it and what lies over the snapshot, never the static box.
   const int32_t a = gbox_find_name(box_, "a");
   ASSERT_EQ(draw_g_obj(object_, kDrawPartial | kDrawAnimate, 0, a, nullptr, 0, nullptr, 0), 0);
@@ -964,7 +958,7 @@ TEST_F(DrawCall, ADashedGridLeavesGaps) {
   ASSERT_EQ(set_obj_grid(object_, grid), 0);
   ASSERT_EQ(draw(), 0);
   int32_t on = 0;
-  for (int32_t x = 0; x < 40; ++x) on += (raster_pixel(x, 10) & 0xffffff) == line;
+  for (int32_t x = 0; x < 40; ++x) on += (cache_pixel(x, 10) & 0xffffff) == line;
   EXPECT_GT(on, 10);
   EXPECT_LT(on, 30);
 }
@@ -1207,18 +1201,17 @@ TEST_F(DrawCall, UnderFlag261ADrawingKeepsToTheGlobalRefreshList) {
     bool flag;
     bool outside_kept;
   };
-  // The list's rectangle: the box's top left 10 x 10 pixels, the cache's first
-  // memory rows 0..9, away from the figures at the picture's bottom.
+  // The list's rectangle: the box's bottom left 10 x 10 pixels, the cache's rows 20..29.
   area_rec a;
   ASSERT_GE(calc_obj_work_area(object_, &a, 0, 0), 0);
   const QeRect work = a.rect[kAreaClient];
-  const QeRect listed{work.x, work.y + work.h - 10, 10, 10};
+  const QeRect listed{work.x, work.y, 10, 10};
   for (const Case& c : {Case{"flag set: only the listed pixels", true, true}, Case{"flag clear: all", false, false}}) {
     SCOPED_TRACE(c.name);
     box_->stored[kGboxFlagsWord] |= kGboxDrawNew;
     ASSERT_EQ(draw(), 0);
     ASSERT_EQ(box_->raster_height, 30);
-    poke(5, 5), poke(30, 25);
+    poke(5, 25), poke(30, 5);
     calls_.clear();
     if (c.flag) set_state_flag(261);
     {
@@ -1228,8 +1221,8 @@ TEST_F(DrawCall, UnderFlag261ADrawingKeepsToTheGlobalRefreshList) {
     clear_state_flag(261);
     // The figure lies outside the listed rectangle: kept to the list, it is passed over.
     EXPECT_EQ(calls_.empty(), c.outside_kept);
-    EXPECT_NE(cache_pixel(5, 5) & 0xffffff, poked) << "inside the list";
-    EXPECT_EQ((cache_pixel(30, 25) & 0xffffff) == poked, c.outside_kept) << "outside the list";
+    EXPECT_NE(cache_pixel(5, 25) & 0xffffff, poked) << "inside the list";
+    EXPECT_EQ((cache_pixel(30, 5) & 0xffffff) == poked, c.outside_kept) << "outside the list";
   }
 }
 
@@ -1272,8 +1265,7 @@ TEST_F(DrawCall, DrawnStraightOntoTheScreenUnderFlag261OnlyTheListedPixelsChange
 // A fixed-pixel-size view holds zoom factors in its view words: its raster is
 // the part of the work area (40 x 30 here) the picture reaches, its top row
 // the view's top, picture y growing upwards; pixel zoom keeps picture pixels
-// 1:1 for the copy to magnify. Other views have a raster of the view at its
-// zoom, the view's corner at the raster's bottom left, y growing upwards too.
+// 1:1 for the copy to magnify. Other views keep the picture's own units.
 TEST_F(DrawCall, RasterSizeAndPlaceOfTheFiguresByViewKindAndZoom) {
   object_->attr |= 0x800;  // no frame: the work area is the box
   constexpr int32_t kTopLeft = kViewFixedPixelSize | 0x1000 | 0x100;
@@ -1302,14 +1294,9 @@ TEST_F(DrawCall, RasterSizeAndPlaceOfTheFiguresByViewKindAndZoom) {
       {"fixed size, zoom 1, a picture smaller than the area", kTopLeft, {0, -9, 20, 10}, {0, 0, 1, 1},
        {top_square[0], top_square[1]}, 20, 10, {{1, 1, true}, {8, 8, true}, {12, 1, false}}},
       {"anisotropic, zoom 1", kViewAnisotrop, {0, 0, 40, 30}, {0, 0, 40, 30},
-       {el(kVPos, 0, 0, 0, 0, 0), el(kVFrect, 5, 0, 0, 9, 9)}, 40, 30,
-       {{1, 28, true}, {8, 21, true}, {12, 28, false}, {1, 1, false}}},
+       {el(kVPos, 0, 0, 0, 0, 0), el(kVFrect, 5, 0, 0, 9, 9)}, 40, 30, {{1, 1, true}, {8, 8, true}, {12, 1, false}}},
       {"anisotropic, zoom 2", kViewAnisotrop, {0, 0, 40, 30}, {0, 0, 20, 15},
-       {el(kVPos, 0, 0, 0, 0, 0), el(kVFrect, 5, 0, 0, 9, 9)}, 40, 30,
-       {{2, 27, true}, {16, 13, true}, {24, 27, false}, {2, 2, false}}},
-      {"anisotropic, a view below the origin: a page laid out downwards from y 0", kViewAnisotrop,
-       {0, -29, 40, 30}, {0, -29, 40, 30}, {top_square[0], top_square[1]}, 40, 30,
-       {{1, 1, true}, {8, 8, true}, {12, 1, false}, {1, 28, false}}},
+       {el(kVPos, 0, 0, 0, 0, 0), el(kVFrect, 5, 0, 0, 9, 9)}, 40, 30, {{2, 2, true}, {16, 16, true}, {24, 2, false}}},
   };
   const uint32_t colour = palette_entry(5) & 0xffffff;
   for (const Case& c : cases) {
@@ -1328,8 +1315,9 @@ TEST_F(DrawCall, RasterSizeAndPlaceOfTheFiguresByViewKindAndZoom) {
   }
 }
 
-// Rectangles of the raster in the work area (y up): the raster's rows count
-// upwards in every view, its first rows at the picture's bottom.
+// Rectangles of the raster in the work area (y up): a raster whose rows run
+// down has its first rows at the picture's top, one whose rows count upwards
+// (a fixed-pixel-size view) at its bottom.
 TEST_F(DrawCall, RasterRectanglesInTheWorkArea) {
   object_->attr |= 0x800;  // no frame: the work area is the box, 40 x 30
   struct Case {
@@ -1338,8 +1326,8 @@ TEST_F(DrawCall, RasterRectanglesInTheWorkArea) {
     int32_t y;
   };
   const Case cases[] = {
-      {"anisotropic", kViewAnisotrop, {0, 0, 40, 30}, 2},
-      {"fixed pixel size", kViewFixedPixelSize | 0x1000, {0, 29, 1, 1}, 2},
+      {"rows down", kViewAnisotrop, {0, 0, 40, 30}, 30 - 2 - 5},
+      {"rows up", kViewFixedPixelSize | 0x1000, {0, 29, 1, 1}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -32,7 +32,6 @@
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "library/transport/transport.h"
-#include "library/vectors/graphic.h"
 
 using namespace qe::test;
 
@@ -150,9 +149,6 @@ class GboxAnimateClient : public GboxClientTest {
 TEST_F(GboxAnimateClient, ARecolouredElementRedrawsOnlyItsRectangle) {
   const int window = load_and_draw();
   ASSERT_GT(window, 0);
-  // The view is the work area inside the frame, 98 x 58 pixels at zoom 1, its
-  // bottom row the picture's y 0.
-  ASSERT_EQ(qe_set_g_view(0, kBox, 0, 0, 0, kBoxW - 2, kBoxH - 2, 0, 0, kBoxW - 2, kBoxH - 2), 0);
   const int32_t lamp = ask(kCount, window, kLampColour);
   ASSERT_GT(lamp, 0);
   ASSERT_GT(ask(kCount, window, kOtherColour), 0);

@@ -37,7 +37,6 @@
 #include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "library/transport/transport.h"
-#include "library/vectors/graphic.h"
 
 using namespace qe::test;
 
@@ -68,7 +67,6 @@ enum Question : int32_t {
   kRefresh,     // refresh_gbox of the box with changed elements arg[1] and arg[2] (-1 none); its result
   kSnapshot,    // the cache becomes the box's snapshot and is cleared, as a named element at 0 leaves it
   kIndexRgb,    // 0xRRGGBB of palette colour arg[1]
-  kRasterHeight,  // rows of the box's raster
 };
 
 struct Figure {
@@ -120,7 +118,6 @@ int32_t probe(qe::Call& call) {
                           kBoxW, kBoxH);
     case kBoxColourRgb: return int32_t(qe::palette_entry(kBoxColour) & 0xffffff);
     case kIndexRgb: return int32_t(qe::palette_entry(int32_t(call.arg[1])) & 0xffffff);
-    case kRasterHeight: return qe::gbox_of_object(qe::find_obj(0, kBox))->raster_height;
     case kMarkCache: return mark_cache();
     case kPixel: return window_pixel(int32_t(call.arg[1]), int32_t(call.arg[2]), int32_t(call.arg[3]));
     case kPaint: g_paint = call.arg[1] != 0; return 0;
@@ -272,10 +269,9 @@ TEST_F(GboxDrawClient, RefreshRectanglesChangeTheCacheAndTheScreenOnlyWhenShown)
   ASSERT_EQ(ask(kMarkCache), 0);
   ASSERT_EQ(qe_obj_refresh(0, kBox, -1, -1), 0);
   ASSERT_EQ(ask(kCount, window, kMarkRgb, kBoxX, kBoxTop), 9);
-  // The top-left 2 x 2 of the mark are cleared and drawn again in the cache
-  // only: the raster's rows count upwards, so they are its last two rows.
+  // The top-left 2 x 2 of the mark are cleared and drawn again in the cache only.
   ASSERT_EQ(ask(kForget), 0);
-  EXPECT_EQ(ask(kDrawRects, 0, ask(kRasterHeight) - 2, 2, 2), 0);
+  EXPECT_EQ(ask(kDrawRects, 0, 0, 2, 2), 0);
   EXPECT_EQ(ask(kCalls), 3);
   EXPECT_EQ(ask(kCount, window, kMarkRgb, kBoxX, kBoxTop), 9);
   ASSERT_EQ(qe_obj_refresh(0, kBox, -1, -1), 0);
@@ -374,9 +370,6 @@ TEST_F(GboxDrawClient, APictureSentToTheBoxShowsUnderItsFigures) {
   const int window = load_and_draw();
   ASSERT_GT(window, 0);
   constexpr int32_t kRgb = 0x3050a0;
-  // The view is the work area inside the frame, 98 x 58 pixels at zoom 1: the
-  // picture's rows at the view's bottom are all shown.
-  ASSERT_EQ(qe_set_g_view(0, kBox, 0, 0, 0, kBoxW - 2, kBoxH - 2, 0, 0, kBoxW - 2, kBoxH - 2), 0);
   ASSERT_EQ(ask(kCount, window, kRgb, kBoxX, kBoxTop), 0);
   ASSERT_EQ(ask(kForget), 0);
   const auto bmp = solid_bmp(6, 4, kRgb);

@@ -268,11 +268,11 @@ TEST_F(GboxElementsClient, ElementsSetBeforeAnyViewAreShown) {
 namespace {
 
 // Twenty small squares in a row of the box, the k-th at x = 4 + 4k; the
-// moved one higher up than the others (y grows upwards).
+// moved one higher up than the others.
 std::vector<vector_element> row_of_squares(int moved = -1) {
   std::vector<vector_element> out;
   for (int k = 0; k < 20; ++k) {
-    const int32_t x = 4 + 4 * k, y = k == moved ? 35 : 20;
+    const int32_t x = 4 + 4 * k, y = k == moved ? 5 : 20;
     out.push_back(el(QE_GPOS, x, y));
     out.push_back(el(QE_GRECT, x + 2, y + 2));
   }

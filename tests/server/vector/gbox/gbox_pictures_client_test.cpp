@@ -161,9 +161,8 @@ TEST_F(GboxPicturesClient, APngPictureIsDecodedOnceAndShownInItsBox) {
   EXPECT_EQ(ask(kDecodes), decodes + 1);
   const int32_t at = ask(kFirstAt, window, kPictureRgb);
   ASSERT_GE(at, 0);
-  // The picture's box reaches from y 20 up to y 35; the view's y 0 is the box's bottom row.
   EXPECT_EQ(at / 1000, kBoxX + 20);
-  EXPECT_EQ(at % 1000, kBoxTop + kBoxH - 1 - 35);
+  EXPECT_EQ(at % 1000, kBoxTop + 20);
 
   // Redrawn for a change of the picture's colour byte, the picture comes from
   // its element (the request itself: the library's copy would resend the element).
@@ -204,16 +203,15 @@ TEST_F(GboxPicturesClient, TheBoxComesAsABmpOfTheDepthAsked) {
     for (size_t at = 38; at < 54; ++at) EXPECT_EQ(bmp[at], 0) << at;
     EXPECT_EQ(bmp[26], 1);
     if (c.depth == 8) continue;
-    // Rows bottom-up, as the picture's y grows: the figure's pixel at (20, 10)
-    // and the background beside it.
+    // Rows bottom-up: the figure's pixel at (20, 10) and the background beside it.
     const int bytes = c.depth / 8;
     auto rgb = [&](int32_t x, int32_t y) {
-      const uint8_t* p = bmp.data() + c.offset + size_t(y) * c.row + size_t(x) * size_t(bytes);
+      const uint8_t* p = bmp.data() + c.offset + size_t(kBoxH - 1 - y) * c.row + size_t(x) * size_t(bytes);
       return int32_t(p[2]) << 16 | int32_t(p[1]) << 8 | p[0];
     };
     EXPECT_EQ(rgb(20, 10), kMarkRgb);
     EXPECT_EQ(rgb(60, 40), background);
-    EXPECT_EQ(rgb(kBoxW - 1, kBoxH - 1), background);  // the last pixel of the top row, before the padding
+    EXPECT_EQ(rgb(kBoxW - 1, 0), background);  // the last pixel of the top row, before the padding
   }
 }
 
