@@ -392,14 +392,15 @@ class ManualPicture : public ManualProgram {
   int resource_ = -1;
 };
 
-// Off: no red pixel shows. The data do arrive and decode: the server takes
-// the 2262 bytes for element 5 and the picture's headers check out. But the
-// picture's corners reach draw_figure_picture in page units, not surface
-// rows: the box is (32, -76, 30 x 24) on the 774 x 544 raster, above its top
-// edge, so everything is clipped. With the page's view (y 0 at the top, down
-// to -544) the picture belongs at rows 53..76. The text of the same page
-// reaches the text renderer in the same raw units (y -28) and does show, so
-// the picture path lacks the view mapping that text gets; not yet mended.
+// Off: no red pixel shows. The data arrive and decode, but for anisotropic
+// and isotropic views the box's own raster draws figures in raw page units
+// with rows counting downwards and ignores the view's place, so a page laid
+// out downwards from y 0 with the view (0, -544, 774, 544) lands above the
+// raster: its pictures (and its text) are clipped away. Drawing every box
+// raster with y growing upwards from the view's corner (as the pointer
+// mapping and fixed-pixel-size views already count) shows the page, but
+// turns the drawings the build writes (tools/figures: the clock, the
+// instruments), which are authored downwards; both must change together.
 TEST_F(ManualPicture, DISABLED_PageShowsThePicturesPixels) {
   ASSERT_NO_FATAL_FAILURE(open_chapter(solid_bmp(30, 24, kRed)));
   std::array<int, 4> box{};
