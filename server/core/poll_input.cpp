@@ -127,7 +127,11 @@ bool poll_input() {
   bool input = choose_procedure();
   if (button_down() || object_drag_running()) input = true;
   hover_step();
-  if (d && capture_before && !d->capture() && top_window() > 0)
+  // A capture lost under a held button goes to the top window; one ended
+  // by the release stays ended: held on, it would take the next press
+  // from a window opened meanwhile (a dialog a double click opens).
+  constexpr uint32_t kHeld = platform::kMkLButton | platform::kMkMButton | platform::kMkRButton;
+  if (d && capture_before && !d->capture() && (d->pointer_buttons() & kHeld) && top_window() > 0)
     screen_state().display->capture_pointer(platform::WindowId(top_window()));
   free_env(env);
   rs_change(rsc);

@@ -187,21 +187,11 @@ protected:
   static void apart() {
     qe::test::poll_for([] { return false; }, 2s);
   }
-  // Clicks until `done` holds, at most three times: the first press into a
-  // dialog a double click opened is often lost (in most runs, on both
-  // dialogs; the cause, somewhere in the server's pointer handling, is not
-  // found yet), and one more press does what it should have. The presses
-  // taken again go to the log.
+  // Clicks once and waits for `done`.
   template <typename Done>
   bool click_until(int tree, int object, int x, int y, int times, Done done) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      click(tree, object, x, y, times);
-      if (qe::test::poll_for(done, 5s))
-        return true;
-      lost_presses_ += " " + std::to_string(object);
-      apart();
-    }
-    return false;
+    click(tree, object, x, y, times);
+    return qe::test::poll_for(done);
   }
   // The object holding the keyboard focus in the designer's window of
   // `tree`, -1 without that window.
@@ -223,7 +213,6 @@ protected:
   std::unique_ptr<qe::test::ServerGuard> server_;
   pid_t tool_ = -1;
   unsigned long main_xid_ = 0; // X's window of the main window
-  std::string lost_presses_;   // objects whose press was taken again
 };
 
 TEST_F(VariablesOnX, DoubleClickOpensTheDialogAndANewMaximumIsKept) {
@@ -352,8 +341,6 @@ TEST_F(VariablesOnX, DoubleClickOpensTheDialogAndANewMaximumIsKept) {
       qe::resed::kVariableTree, kCancel, cancel.x + 10, cancel.y + 8, 1,
       [&] { return window_of(qe::resed::kVariableTree, nullptr, true, 0s); }))
       << log();
-  if (!lost_presses_.empty())
-    std::fprintf(stderr, "presses taken again on:%s\n", lost_presses_.c_str());
 }
 
 } // namespace

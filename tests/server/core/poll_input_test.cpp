@@ -13,6 +13,7 @@
 #include "server/win32/pointer_proc.h"
 #include "server/win32/touch_tables.h"
 #include "server/core/request_loop.h"
+#include "platform/input.h"
 #include "tests/server/objects/object_fixture.h"
 
 namespace qe {
@@ -109,6 +110,47 @@ TEST_F(PollInput, TheGesturePumpReadsUntilTheButtonGoesUp) {
   gesture_pump_requested() = true;
   run_gesture_pump();
   EXPECT_FALSE(gesture_pump_requested());
+}
+
+}  // namespace
+}  // namespace qe
+
+namespace qe {
+namespace {
+
+// A click's release ends the capture its press took. Taken back by the top
+// window, it would route the next press there, away from a window opened
+// meanwhile (a dialog a double click opens): that press was lost.
+TEST_F(PollInput, AReleasedClickLeavesNoCaptureForTheNextWindow) {
+  auto& stack = window_stack();
+  stack.assign(1, window_rec{});
+  auto open = [&](platform::Rect r) {
+    const platform::WindowId id = s.display->create_window(r, platform::WindowKind::Normal);
+    s.display->show(id, platform::ShowCommand::Show);
+    window_rec w;
+    w.window = int32_t(id);
+    stack.push_back(w);
+    return id;
+  };
+  auto drain = [] { (void)poll_input(); };
+  platform::Injector in(*s.display);
+  const platform::WindowId first = open(platform::Rect::from_xywh(20, 20, 200, 150));
+  ASSERT_TRUE(in.move({60, 60}));
+  ASSERT_TRUE(in.button(platform::MouseButton::Left, true));
+  drain();
+  EXPECT_EQ(s.display->capture(), first) << "a press captures its window";
+  ASSERT_TRUE(in.button(platform::MouseButton::Left, false));
+  drain();
+  EXPECT_EQ(s.display->capture(), platform::kNoWindow) << "the release ends it";
+
+  const platform::WindowId second = open(platform::Rect::from_xywh(300, 200, 200, 150));
+  ASSERT_TRUE(in.move({350, 250}));
+  ASSERT_TRUE(in.button(platform::MouseButton::Left, true));
+  drain();
+  EXPECT_EQ(pointer_proc_state().last_window, second);
+  EXPECT_EQ(s.display->capture(), second);
+  ASSERT_TRUE(in.button(platform::MouseButton::Left, false));
+  drain();
 }
 
 }  // namespace
