@@ -10,7 +10,7 @@
 #include "editors/resed/languages.h"
 #include "editors/resed/resed_state.h"
 #include "editors/resed/resed_utils.h"
-#include "editors/resed/standin_resed.h"
+#include "editors/resed/skeleton/skeleton.h"
 #include "editors/resed/variable_dialog.h"
 #include "editors/shared/hmi/hmi_editor.h"
 #include "library/Sarvint9.h"
