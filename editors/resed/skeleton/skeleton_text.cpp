@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kDialogWindowBox = 3, kIncludesBox = 15;
 constexpr int kStructureDialog = 2;
+constexpr int kWindowRecordType = 13;
 constexpr int kMaxObjects = 100000;  // a looping object chain ends here
 
 std::vector<std::string> take_names(char** list, int n) {
@@ -88,6 +89,7 @@ bool read_window(long tree, WindowReading& r) {
   int count = 0;
   for (int at = -1; count < kMaxObjects && qe_get_next_obj(int(tree), at, &o) == 1 && o.name != at; at = o.name) {
     ++count;
+    if (o.typ == kWindowRecordType) continue;
     WindowObject w{o, object_name(names, o.name)};
     r.objects.push_back(w);
     first_pass_object(tree, w, r);
@@ -105,7 +107,7 @@ bool wants_includes(const SkeletonChoices& c, const std::string& rsc_path) {
 
 int skeleton_text(long rsc, std::string_view window_name, const std::string& rsc_path, const SkeletonChoices& c,
                   SkeletonText* out) {
-  if (!out) return -1;
+  if (!out || rsc < 0) return -1;
   WindowReading r;
   r.window_name = std::string(window_name);
   {
