@@ -189,9 +189,9 @@ void window_cases(Writer& w) {
   }
 }
 
-bool has_handler(const WindowReading& r, const std::string& name) {
+bool has_handler(const WindowReading& r, int number) {
   for (const Handler& h : r.handlers)
-    if (h.name == name) return true;
+    if (h.desc.name == number) return true;
   return false;
 }
 
@@ -204,7 +204,7 @@ int object_cases(Writer& w) {
       w.line("\t\t\tcase " + std::to_string(o.desc.name) + ": /* " + o.name + " */\n");
     else
       w.line("\t\t\tcase " + o.name + ":\n");
-    if (has_handler(w.r, o.name)) w.line("\t\t\t\thandle_" + o.name + "(" + w.r.window_name + ",obj_name);\n");
+    if (has_handler(w.r, o.desc.name)) w.line("\t\t\t\thandle_" + o.name + "(" + w.r.window_name + ",obj_name);\n");
     w.line("\t\t\t\tbreak;\n");
     if (o.desc.name <= -2 && o.desc.name >= -6) buttons |= 1 << -o.desc.name;
   }

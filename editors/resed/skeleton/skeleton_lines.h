@@ -37,8 +37,6 @@ struct WindowReading {
 // Steps 1 to 17: everything before the object functions.
 void write_main_text(std::string& text, const WindowReading& r, const SkeletonChoices& c,
                      const std::string& rsc_path, bool includes);
-// The set_ functions in object order, then the handle_ functions.
-void write_object_functions(std::string& text, const WindowReading& r, const SkeletonChoices& c);
 
 // A path as a C string literal's content: backslashes as "/", quotes escaped.
 std::string literal_path(const std::string& path);

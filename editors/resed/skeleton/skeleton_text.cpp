@@ -103,6 +103,40 @@ bool wants_includes(const SkeletonChoices& c, const std::string& rsc_path) {
   return qe_dialogA(designer().form_rsc, kIncludesBox, "Sarvint9", rsc_path.c_str()) == -5;
 }
 
+// The set_ functions first: a graphic box whose view dialog is cancelled gets
+// no function, and then no prototype and no call either.
+std::string set_functions(WindowReading& r, const SkeletonChoices& c) {
+  TextStyle style;
+  style.comments = c.comments;
+  style.unicode = c.unicode;
+  ToolQuestion tool;
+  std::string text;
+  std::vector<WindowObject> written;
+  for (const WindowObject& w : r.fillers) {
+    bool ok = true;
+    if (w.desc.typ == kListType) set_list_template(text, w.name, style);
+    else if (w.desc.typ == kIconListType) set_icon_list_template(text, w.name, style);
+    else
+      ok = set_graphic_template(text, w.name, style, (w.desc.handle & 0x9) == 0x9, tool, r.window_name,
+                                r.window.width, r.window.height);
+    if (ok) written.push_back(w);
+  }
+  r.fillers.swap(written);
+  return text;
+}
+
+void handle_functions(std::string& text, const WindowReading& r, const SkeletonChoices& c) {
+  TextStyle style;
+  style.comments = c.comments;
+  style.unicode = c.unicode;
+  for (const Handler& h : r.handlers) {
+    if (h.kind == kGraphicHandler) handle_graphic_template(text, style, h.name);
+    else if (h.kind == kInputHandler || h.kind == kComboHandler)
+      handle_input_template(text, style, h.desc.typ, r.catching, h.name);
+    else handle_list_template(text, h.kind, style, h.name);
+  }
+}
+
 }  // namespace
 
 int skeleton_text(long rsc, std::string_view window_name, const std::string& rsc_path, const SkeletonChoices& c,
@@ -120,30 +154,12 @@ int skeleton_text(long rsc, std::string_view window_name, const std::string& rsc
     return -1;
   }
   out->includes = wants_includes(c, rsc_path);
+  const std::string setters = set_functions(r, c);
   out->text.clear();
   write_main_text(out->text, r, c, rsc_path, out->includes);
-  write_object_functions(out->text, r, c);
+  out->text += setters;
+  handle_functions(out->text, r, c);
   return 0;
-}
-
-void write_object_functions(std::string& text, const WindowReading& r, const SkeletonChoices& c) {
-  TextStyle style;
-  style.comments = c.comments;
-  style.unicode = c.unicode;
-  ToolQuestion tool;
-  for (const WindowObject& w : r.fillers) {
-    if (w.desc.typ == kListType) set_list_template(text, w.name, style);
-    else if (w.desc.typ == kIconListType) set_icon_list_template(text, w.name, style);
-    else
-      set_graphic_template(text, w.name, style, (w.desc.handle & 0x9) == 0x9, tool, r.window_name, r.window.width,
-                           r.window.height);
-  }
-  for (const Handler& h : r.handlers) {
-    if (h.kind == kGraphicHandler) handle_graphic_template(text, style, h.name);
-    else if (h.kind == kInputHandler || h.kind == kComboHandler)
-      handle_input_template(text, style, h.desc.typ, r.catching, h.name);
-    else handle_list_template(text, h.kind, style, h.name);
-  }
 }
 
 }  // namespace qe::resed::skeleton

@@ -27,9 +27,11 @@ struct SkeletonText {
 };
 
 // The text for window `window_name` of the loaded resource `rsc` stored at
-// `rsc_path`. -1 (dialog 3 shown for a dialog) when the window is a dialog
+// `rsc_path` (without ".rsc", as the designer names it; its C header is
+// `rsc_path` + ".h"). -1 (dialog 3 shown for a dialog) when the window is a dialog
 // (structure 2) or is not found, else 0. Asks dialog 15 in subroutine mode and,
-// through set_graphic_template, tree 12 and dialog 35.
+// through set_graphic_template, tree 12 and dialog 35 (a graphic box whose
+// view dialog is cancelled gets no set_ function, prototype or call).
 int skeleton_text(long rsc, std::string_view window_name, const std::string& rsc_path,
                   const SkeletonChoices& c, SkeletonText* out);
 

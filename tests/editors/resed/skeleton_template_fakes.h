@@ -46,8 +46,10 @@ void handle_function(std::string& text, std::string_view name) {
 
 void set_list_template(std::string& text, std::string_view name, const TextStyle&) { set_function(text, name); }
 void set_icon_list_template(std::string& text, std::string_view name, const TextStyle&) { set_function(text, name); }
+// The view dialog of a box named NO_VIEW is cancelled.
 bool set_graphic_template(std::string& text, std::string_view name, const TextStyle&, bool, ToolQuestion&,
                           std::string_view, int, int) {
+  if (name == "NO_VIEW") return false;
   set_function(text, name);
   return true;
 }

@@ -202,6 +202,10 @@ TEST_F(Skeleton, GeneratorRules) {
         "\tset_ITEMS(LISTER,ITEMS);\n", "\t\t\tcase ITEMS:\n\t\t\t\thandle_ITEMS(LISTER,obj_name);\n\t\t\t\tbreak;\n",
         "\t\t\tcase CHOOSER:\n\t\t\t\thandle_CHOOSER(LISTER,obj_name);\n\t\t\t\tbreak;\n"},
        {}},
+      {"a graphic box whose view dialog is cancelled", "GRAPHS", nullptr, "/data/app",
+       {"long set_VIEWED(long,long);\nvoid handle_VIEWED(long,long);\nvoid handle_NO_VIEW(long,long);\n\n",
+        "\tset_VIEWED(GRAPHS,VIEWED);\n", "long set_VIEWED(long tree,long name)\n"},
+       {"set_NO_VIEW"}},
       {"comments", "LISTER", [](SkeletonChoices& c) { c.comments = true; }, "/data/app",
        {"/* Announce task */\n\tqe_init_appl(argc,argv);\n", "/* Set the text list object 'ITEMS' */\n",
         "\t\t\tcase QE_CLOSE:\t/* The close button has been activated */\n"},
@@ -278,7 +282,7 @@ TEST_F(Skeleton, EveryVariantCompiles) {
   } variants[] = {{true, true, true}, {false, false, false}, {true, false, false}, {false, true, true}};
   std::vector<std::string> files;
   int n = 0;
-  for (const char* window : {"PLAIN", "CLOSER", "OKONLY", "NUMBERED", "LISTER", "FULL"}) {
+  for (const char* window : {"PLAIN", "CLOSER", "OKONLY", "NUMBERED", "LISTER", "FULL", "GRAPHS"}) {
     for (const Variant& v : variants) {
       SkeletonChoices c = choices();
       c.unicode = v.unicode, c.comments = v.comments, c.blocking = v.blocking;
