@@ -10,6 +10,7 @@ namespace qe::resed::skeleton {
 namespace {
 
 constexpr uint32_t kKeysBit = 1u << 26, kFocusBit = 1u << 27;
+constexpr size_t kInstallPathUnits = 2000;  // what qe_get_sarvint9_path may write
 
 struct Writer {
   std::string& t;
@@ -100,7 +101,9 @@ void head(Writer& w, const std::string& rsc_path) {
     w.line("\n");
     return;
   }
-  if (below_rsc(rsc_path)) w.line("\tTCHAR buf[100];\n");
+  // The installation path comes in up to 1,999 units, then "/RSC" and the rest.
+  if (const std::optional<std::string> below = below_rsc(rsc_path))
+    w.line("\tTCHAR buf[" + std::to_string(kInstallPathUnits + 4 + below->size()) + "];\n");
   w.line("\n");
   w.comment("/* Announce task */\n");
   w.line("\tqe_init_appl(argc,argv);\n");
