@@ -302,8 +302,9 @@ TEST_F(Skeleton, EveryVariantCompiles) {
     EXPECT_EQ(r.exit_code, 0) << f << ":\n" << r.output << "\n" << slurp(f);
     // A graphic box's function hands its Graphic_element list to qe_set_g_obj,
     // which takes vector elements: C warns of the pointer there.
-    if (slurp(f).find("Graphic_element") == std::string::npos)
+    if (slurp(f).find("Graphic_element") == std::string::npos) {
       EXPECT_EQ(r.output.find("warning"), std::string::npos) << f << ":\n" << r.output;
+    }
   }
   const Captured q = shell(command + " -DUNICODE -include '" QE_BINARY_DIR "/DEFS/Sarvint9.h' -include '" + kRsc +
                            ".h' '" + dir.file("quoted.c") + "'");
