@@ -22,7 +22,7 @@ struct SkeletonChoices {
 };
 
 struct SkeletonText {
-  std::string text;       // LF line ends, paths as written by the user
+  std::string text;       // LF line ends
   bool includes = false;  // the file gets the two includes in front
 };
 
