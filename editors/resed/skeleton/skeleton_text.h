@@ -12,7 +12,7 @@ struct SkeletonChoices {
   bool main_program = true;  // false: a subroutine named after the window
   bool comments = false;
   bool blocking = true;  // false: the loop polls with qe_check_event
-  bool unicode = true;   // "L" literals and the "wcs" family
+  bool unicode = true;   // "u" literals (16-bit) and the "wcs" family
   // "" none; a name other than "unicode" or "ascii" is set with qe_set_encoding
   // (only without UNICODE).
   std::string encoding;
@@ -37,7 +37,7 @@ int skeleton_text(long rsc, std::string_view window_name, const std::string& rsc
 
 // The file's bytes: "#define UNICODE" (UNICODE mode) and the includes of the
 // public header and of the resource's header, relative to `file_dir`, in front
-// when t.includes; backslashes as "/"; CR LF line ends.
+// when t.includes; backslashes of the paths as "/"; CR LF line ends.
 std::string skeleton_file(const SkeletonText& t, const SkeletonChoices& c,
                           const std::string& file_dir, const std::string& rsc_path);
 
