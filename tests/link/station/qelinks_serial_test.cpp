@@ -144,7 +144,9 @@ TEST_F(QeLinkSSerial, ReportsOfTheLineEndTheAttempt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // A server of its own for each case: a QeComm ended from outside may
-    // leave its registration behind.
+    // leave its registration behind. The old one goes first: both serve the
+    // same display name, and its end frees that display's area.
+    rig_.reset();
     rig_ = std::make_unique<Rig>();
     ASSERT_TRUE(rig_->ready());
     const size_t n = 0;
