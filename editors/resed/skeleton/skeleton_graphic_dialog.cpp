@@ -49,6 +49,7 @@ void show_palette() {
     pixels[i].y = int16_t(i / kPaletteColumns);
     pixels[i].color = kGridPalette[i];
     pixels[i].flags[0] = 1;
+    pixels[i].flags[1] = 255;  // opaque
   }
   qe_set_pixels(kTree, kPalette, pixels, 32);
 }
