@@ -6,6 +6,7 @@
 // OK that closes tree 12.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <string>
@@ -87,6 +88,16 @@ Step pick(int object, int position) {
 }
 Step type(int object, const char* text) {
   return {0, [=] { qe_set_text_unformatedA(kTree, object, text, 0); }};
+}
+// A click into the palette bitmap at one of its pixels.
+Step click(int x, int y) {
+  return {0, [=] {
+            Qe_event ev;
+            std::memset(&ev, 0xff, sizeof ev);
+            ev.object = kPalette, ev.cursor_x1 = x, ev.cursor_y1 = y, ev.doubleclick = 0, ev.flags = 0;
+            ev.from = qe_getpid();
+            qe_send_task_event_ext(qe_getpid(), &ev);
+          }};
 }
 Step probe(const std::string& what, std::function<bool()> check) {
   return {0, [=] {
@@ -254,6 +265,31 @@ TEST_F(SkeletonObjects, EmptyGridFieldsAndThePalette) {
       << text;
   EXPECT_FALSE(has(text, "qe_set_obj_tool"));
   EXPECT_FALSE(tree_shown(kTree));
+}
+
+TEST_F(SkeletonObjects, AClickIntoThePalettePicksTheGridColour) {
+  const struct {
+    std::vector<std::pair<int, int>> clicks;
+    const char* shown;
+    const char* colour;
+  } cases[] = {
+      {{{1, 1}}, "QE_RED_40", ",QE_RED_40,"},
+      {{{0, 0}, {15, 1}}, "QE_BLUE_80", ",QE_BLUE_80,"},
+      {{{3, 0}, {16, 0}, {0, 2}, {-1, 0}}, "QE_MAGENTA_80", ",QE_MAGENTA_80,"},  // outside: kept
+      {{{14, 0}}, "8", ",8,"},  // no constant: the number
+  };
+  for (const auto& c : cases) {
+    std::vector<Step> steps = {pick(kGridKind, 1)};
+    for (const auto& [x, y] : c.clicks) steps.push_back(click(x, y));
+    steps.push_back(probe(std::string("shown ") + c.shown, [&c] { return shown_text(kColourName) == c.shown; }));
+    steps.push_back(press(-3));
+    script(steps);
+    std::string text;
+    ToolQuestion tool;
+    ASSERT_TRUE(set_graphic_template(text, "BOX_20", TextStyle{}, false, tool, "Main", 640, 480));
+    EXPECT_PROBES_HELD();
+    EXPECT_TRUE(has(text, std::string("QE_GRID_Y_LINEAR") + c.colour + "QE_SOLID,0,0,25,25);")) << text;
+  }
 }
 
 TEST_F(SkeletonObjects, CancelWritesNothing) {
