@@ -37,8 +37,12 @@ void grid_fields_usable(bool on) {
   for (int object : kGridFields) qe_set_handling(kTree, object, 1, on ? 1 : 0);
 }
 
+// Pixel rows, as qe_set_pixels and a click's cursor count them, run from
+// the bottom: the palette's first row is the picture's row 1.
+int pixel_row(int display_row) { return kPaletteRows - 1 - display_row; }
+
 // One pixel a palette colour, 16 x 2, written by qe_set_pixels into a blank
-// 24-bit picture; the object stretches it to its box.
+// 24-bit picture; the object's zoom bytes show each as a 16-pixel cell.
 void show_palette() {
   constexpr uint32_t kStride = kPaletteColumns * 3, kBytes = kStride * kPaletteRows;
   const std::vector<uint8_t> bmp = bmp_frame(kPaletteColumns, kPaletteRows, 24, 0, kBytes);
@@ -46,7 +50,7 @@ void show_palette() {
   qe_pixel pixels[32] = {};
   for (int i = 0; i < 32; ++i) {
     pixels[i].x = int16_t(i % kPaletteColumns);
-    pixels[i].y = int16_t(i / kPaletteColumns);
+    pixels[i].y = int16_t(pixel_row(i / kPaletteColumns));
     pixels[i].color = kGridPalette[i];
     pixels[i].flags[0] = 1;
     pixels[i].flags[1] = 255;  // opaque
@@ -66,7 +70,7 @@ int clicked_colour() {
   Qe_event e{};
   qe_get_event_info(&e);
   if (e.cursor_x1 < 0 || e.cursor_x1 >= kPaletteColumns || e.cursor_y1 < 0 || e.cursor_y1 >= kPaletteRows) return -1;
-  return kGridPalette[e.cursor_y1 * kPaletteColumns + e.cursor_x1];
+  return kGridPalette[pixel_row(e.cursor_y1) * kPaletteColumns + e.cursor_x1];
 }
 
 void prepare(std::string_view name) {

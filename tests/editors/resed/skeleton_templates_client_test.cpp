@@ -89,12 +89,13 @@ Step pick(int object, int position) {
 Step type(int object, const char* text) {
   return {0, [=] { qe_set_text_unformatedA(kTree, object, text, 0); }};
 }
-// A click into the palette bitmap at one of its pixels.
+// A click into the palette's cell at column x of display row y (0 on top);
+// the event counts pixel rows from the bottom, as the server reports them.
 Step click(int x, int y) {
   return {0, [=] {
             Qe_event ev;
             std::memset(&ev, 0xff, sizeof ev);
-            ev.object = kPalette, ev.cursor_x1 = x, ev.cursor_y1 = y, ev.doubleclick = 0, ev.flags = 0;
+            ev.object = kPalette, ev.cursor_x1 = x, ev.cursor_y1 = 1 - y, ev.doubleclick = 0, ev.flags = 0;
             ev.from = qe_getpid();
             qe_send_task_event_ext(qe_getpid(), &ev);
           }};
@@ -128,10 +129,11 @@ std::string shown_text(int object) {
   return text;
 }
 
-// The palette cell as the bitmap holds it, and the packed colour of a number.
+// The palette cell at column x of display row y as the bitmap holds it, and
+// the packed colour of a number.
 uint32_t cell_colour(int x, int y) {
   qe_pixel p{};
-  p.x = int16_t(x), p.y = int16_t(y);
+  p.x = int16_t(x), p.y = int16_t(1 - y);
   if (qe_get_pixels(kTree, kPalette, &p, 1) < 0) return 0xffffffffu;
   return uint32_t(p.color);
 }
@@ -274,8 +276,9 @@ TEST_F(SkeletonObjects, AClickIntoThePalettePicksTheGridColour) {
     const char* colour;
   } cases[] = {
       {{{1, 1}}, "QE_RED_40", ",QE_RED_40,"},
+      {{{1, 0}}, "QE_MAGENTA_40", ",QE_MAGENTA_40,"},
       {{{0, 0}, {15, 1}}, "QE_BLUE_80", ",QE_BLUE_80,"},
-      {{{3, 0}, {16, 0}, {0, 2}, {-1, 0}}, "QE_MAGENTA_80", ",QE_MAGENTA_80,"},  // outside: kept
+      {{{3, 0}, {16, 0}, {0, 2}, {0, -1}, {-1, 0}}, "QE_MAGENTA_80", ",QE_MAGENTA_80,"},  // outside: kept
       {{{14, 0}}, "8", ",8,"},  // no constant: the number
   };
   for (const auto& c : cases) {
