@@ -3,6 +3,7 @@
 // function for every object whose events it processes. Each template appends
 // its function to the generated text.
 #pragma once
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -65,6 +66,22 @@ void set_icon_list_template(std::string& text, std::string_view name, const Text
 bool set_graphic_template(std::string& text, std::string_view name, const TextStyle& style,
                           bool interactive, ToolQuestion& tool, std::string_view window_name,
                           int work_width, int work_height);
+// What tree 12 gave for a graphic box: view mode 0..2 and the eight view
+// values (objects 47 ... 150), grid kind 0 (none) or 1..3 with its four values
+// (153, 194, 230, 232) and colour number, and whether the tool line goes in.
+// A value left empty, or one that is no whole number, takes its default.
+struct GraphicSettings {
+  int view_mode = 0;
+  std::array<std::string, 8> view;
+  int grid = 0;
+  std::array<std::string, 4> grid_values;
+  int grid_colour = 2;
+  bool tool = false;
+};
+// The set_ function of a graphic box once its settings are known.
+void set_graphic_text(std::string& text, std::string_view name, const TextStyle& style,
+                      const GraphicSettings& settings, int work_width, int work_height);
+
 void handle_list_template(std::string& text, int kind, const TextStyle& style, std::string_view name);
 void handle_graphic_template(std::string& text, const TextStyle& style, std::string_view name);
 // `type` 3 (input text) or 34 (combo box).

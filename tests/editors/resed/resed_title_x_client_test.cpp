@@ -2,101 +2,21 @@
 // resource's name, given with or without its ending; a double click on a
 // window line opens the real QeTreeEd on that window.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "library/Sarvint9.h"
-#include "library/objects/object_desc.h"
-#include "library/transport/api_area.h"
-#include "tests/editors/treeed/x_designer.h"
-#include "tests/server/server_support.h"
-#include "tests/support/child.h"
-#include "tests/support/fixtures.h"
-#include "tests/support/poll.h"
-#include "tests/support/xvfb.h"
+#include "tests/editors/resed/resed_on_x.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-const std::string kCompiled = QE_BINARY_DIR "/RSC/tests/ResedApp";
+using qe::resed::test::in_rsc;
 
-class ResedOnX : public ::testing::Test {
+class ResedOnX : public qe::resed::test::ResedOnXTest {
 protected:
-  void SetUp() override {
-    xvfb_ = std::make_unique<qe::test::Xvfb>();
-    if (!xvfb_->ok())
-      GTEST_SKIP() << "no Xvfb";
-    setenv("DISPLAY", xvfb_->display().c_str(), 1);
-    if (qe::test::run_output({"xdotool", "version"}).empty())
-      GTEST_SKIP() << "no xdotool";
-    display_ = qe::test::unique_display("resx");
-    server_ = std::make_unique<qe::test::ServerGuard>(
-        display_, std::vector<std::string>{},
-        std::vector<std::pair<std::string, std::string>>{
-            {"DISPLAY", xvfb_->display()}});
-    qe::test::AreaView ready;
-    ASSERT_TRUE(ready.open(display_));
-    setenv("QEDISPLAY", display_.c_str(), 1);
-    ASSERT_GE(qe::test::connect_as("resed_tester"), 1);
-  }
-  void TearDown() override {
-    if (tool_ > 0) {
-      kill(tool_, SIGTERM);
-      qe::test::wait_child(tool_, 10000);
-    }
-    qe_deinit_appl();
-    server_.reset();
-    unsetenv("DISPLAY");
-    unsetenv("QEDISPLAY");
-  }
-
-  std::string log() { return qe::test::slurp(dir_.file("log.txt")); }
-  std::string copy_fixture(const std::string &name) {
-    const std::string base = dir_.file(name);
-    for (const char *ending : {".rsc", ".txt", ".def", ".hin"})
-      EXPECT_TRUE(qe::test::write_file(
-          base + ending, qe::test::read_file(kCompiled + ending)));
-    mkdir(dir_.file("user").c_str(), 0700);
-    return base;
-  }
-  void start(const std::string &path) {
-    const char *bin_path = std::getenv("PATH");
-    tool_ =
-        qe::test::start_process({QE_BINARY_DIR "/bin/QeResEd", path},
-                                {{"QEDISPLAY", display_},
-                                 {"DISPLAY", xvfb_->display()},
-                                 {"SARVINT9", QE_BINARY_DIR},
-                                 {"USER_PATH", dir_.file("user")},
-                                 {"PATH", std::string(QE_BINARY_DIR "/bin:") +
-                                              (bin_path ? bin_path : "")}},
-                                dir_.file("log.txt"));
-    ASSERT_GT(tool_, 0);
-  }
-  // The task of process `pid`'s window of `tree`, once shown.
-  bool window_of(pid_t pid, int tree, qe_window_stack_rec *out) {
-    return qe::test::poll_for(
-        [&] {
-          const task_entry *t = qe_get_task_table();
-          int task = -1;
-          for (int i = 1; t && i < qe_get_max_tasks(); ++i)
-            if (t[i].pid == pid)
-              task = i;
-          qe_window_stack_rec stack[100];
-          const int n = qe_get_window_stack(stack, 100, 0);
-          for (int i = 0; i < n && task > 0; ++i)
-            if (stack[i].word[8] == task && stack[i].word[5] == tree)
-              return *out = stack[i], true;
-          return false;
-        },
-        60s);
-  }
   static std::string tasks() {
     std::string out;
     const task_entry *t = qe_get_task_table();
@@ -120,35 +40,15 @@ protected:
   }
   // The line list 57 of the designer's main window has selected.
   static int selected_line(int rsc) {
-    const int own = qe_rs_name();
-    qe__rs_change(rsc);
-    const int line = qe_get_pos(0, 57);
-    qe__rs_change(own);
-    return line;
+    return in_rsc(rsc, [] { return qe_get_pos(0, 57); });
   }
-
-  std::unique_ptr<qe::test::Xvfb> xvfb_;
-  qe::test::TempDir dir_;
-  std::string display_;
-  std::unique_ptr<qe::test::ServerGuard> server_;
-  pid_t tool_ = -1;
 };
 
 TEST_F(ResedOnX, TitleIsTheResourceName) {
-  const std::string base = dir_.file("demo");
-  for (const char *ending : {".rsc", ".txt", ".def", ".hin"})
-    ASSERT_TRUE(qe::test::write_file(base + ending,
-                                     qe::test::read_file(kCompiled + ending)));
-  mkdir(dir_.file("user").c_str(), 0700);
+  const std::string base = copy_fixture("demo");
   for (const std::string &arg : {base, base + ".rsc"}) {
     SCOPED_TRACE(arg);
-    tool_ = qe::test::start_process({QE_BINARY_DIR "/bin/QeResEd", arg},
-                                    {{"QEDISPLAY", display_},
-                                     {"DISPLAY", xvfb_->display()},
-                                     {"SARVINT9", QE_BINARY_DIR},
-                                     {"USER_PATH", dir_.file("user")}},
-                                    dir_.file("log.txt"));
-    ASSERT_GT(tool_, 0);
+    start(arg);
     std::string ids;
     EXPECT_TRUE(qe::test::poll_for(
         [&] {
@@ -207,13 +107,7 @@ TEST_F(ResedOnX, DoubleClickOnAWindowLineOpensTheWindowEditor) {
   // line: found by single clicks from the list's foot upwards, each apart
   // from the one before so that no two make a double click.
   qe::Object o{};
-  {
-    const int own = qe_rs_name();
-    qe__rs_change(main.word[9]);
-    const int got = qe_get_obj_desc(0, 57, &o);
-    qe__rs_change(own);
-    ASSERT_GE(got, 0);
-  }
+  ASSERT_GE(in_rsc(main.word[9], [&] { return qe_get_obj_desc(0, 57, &o); }), 0);
   int line_y = -1;
   for (int y = list.y + o.height - 4; y > list.y && line_y < 0; y -= 8) {
     xt::xdotool({"mousemove", std::to_string(list.x + 80), std::to_string(y),

@@ -18,7 +18,6 @@
 #include "library/objects/windows.h"
 #include "tests/editors/resed/box_answerer.h"
 #include "tests/editors/resed/designer_client.h"
-#include "tests/editors/resed/skeleton_template_fakes.h"
 #include "tests/support/bmp_copy.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
@@ -89,7 +88,14 @@ class Skeleton : public ::testing::Test {
     c.unicode = true;
     return c;
   }
+  // Answers the view dialogs of GRAPHS before they show: OK for VIEWED, CANCEL for NO_VIEW.
+  static void answer_views(const std::string& window) {
+    if (window != "GRAPHS") return;
+    qe_send_task_event(qe_getpid(), QE_OK);
+    qe_send_task_event(qe_getpid(), QE_CANCEL);
+  }
   static std::string text_of(const std::string& window, const SkeletonChoices& c, const std::string& path = kRsc) {
+    answer_views(window);
     SkeletonText t;
     EXPECT_EQ(skeleton_text(edited, window, path, c, &t), 0) << window;
     return t.text;
@@ -97,6 +103,7 @@ class Skeleton : public ::testing::Test {
   // The file a user would get in `dir`, written there.
   static std::string write_file_in(const std::string& dir, const std::string& window, const SkeletonChoices& c,
                                    const std::string& path, const std::string& name) {
+    answer_views(window);
     SkeletonText t;
     EXPECT_EQ(skeleton_text(edited, window, path, c, &t), 0) << window;
     const std::string file = dir + "/" + name;
@@ -204,7 +211,7 @@ TEST_F(Skeleton, GeneratorRules) {
        {}},
       {"a graphic box whose view dialog is cancelled", "GRAPHS", nullptr, "/data/app",
        {"long set_VIEWED(long,long);\nvoid handle_VIEWED(long,long);\nvoid handle_NO_VIEW(long,long);\n\n",
-        "\tset_VIEWED(GRAPHS,VIEWED);\n", "long set_VIEWED(long tree,long name)\n"},
+        "\tset_VIEWED(GRAPHS,VIEWED);\n", "long set_VIEWED(\n", "\tqe_set_g_view(tree,name,QE_ANISOTROP,"},
        {"set_NO_VIEW"}},
       {"comments", "LISTER", [](SkeletonChoices& c) { c.comments = true; }, "/data/app",
        {"/* Announce task */\n\tqe_init_appl(argc,argv);\n", "/* Set the text list object 'ITEMS' */\n",

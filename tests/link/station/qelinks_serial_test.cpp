@@ -81,6 +81,15 @@ class QeLinkSSerial : public ::testing::Test {
     char name[QE_MODULE_NAME_MAX + 1];
     if (comm_memory_name(port_.c_str(), name, sizeof name)) qe_free_shared_memory(name);
   }
+  // A server of its own for a case: a QeComm ended from outside may leave
+  // its registration behind. The old one goes first: both serve the same
+  // display name, and its end frees that display's area.
+  bool fresh_rig() {
+    rig_.reset();
+    rig_ = std::make_unique<Rig>();
+    record_ = nullptr;
+    return rig_->ready();
+  }
   // The station on its port; `device` is what the port names.
   pid_t station(std::vector<std::string> more, const std::string& device) {
     std::vector<std::string> args{"-s=" + port_, "-debug", "-nomsg"};
@@ -143,10 +152,7 @@ TEST_F(QeLinkSSerial, ReportsOfTheLineEndTheAttempt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // A server of its own for each case: a QeComm ended from outside may
-    // leave its registration behind.
-    rig_ = std::make_unique<Rig>();
-    ASSERT_TRUE(rig_->ready());
+    ASSERT_TRUE(fresh_rig());
     const size_t n = 0;
     Pty line;
     const pid_t pid = station(c.more, c.device.empty() ? line.slave_path : c.device);
@@ -210,9 +216,10 @@ TEST_F(QeLinkSSerial, ModemRateReachesTheRequest) {
       {"CONNECT", {}, "Modem connected with unknown baudrate", 38400},
       {"CONNECT 9600", {"-baud=19200"}, "Modem connected with 9600 baud", 9600},
   };
-  size_t n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.connect);
+    ASSERT_TRUE(fresh_rig());
+    const size_t n = 0;
     Pty line;
     std::vector<std::string> more{"-md=ATDT 0-123 45"};
     more.insert(more.end(), c.more.begin(), c.more.end());
@@ -227,7 +234,7 @@ TEST_F(QeLinkSSerial, ModemRateReachesTheRequest) {
         << modem.all() << rig_->output(n);
     EXPECT_EQ(get32(reinterpret_cast<const uint8_t*>(r.data()) + 8), c.transfer);
     EXPECT_EQ(get32(reinterpret_cast<const uint8_t*>(r.data()) + 12) & 1, 1u);  // compressed frames
-    const std::string out = rig_->output(n++);
+    const std::string out = rig_->output(n);
     EXPECT_NE(out.find(c.line), std::string::npos) << out;
     CommLinkRecord* rec = record();
     ASSERT_NE(rec, nullptr);

@@ -306,20 +306,53 @@ TEST_F(PhotoFormOnX, DraggedRectangleIsTheCopy) {
   const Bmp before = shot(xvfb_->display(), x0, y0, w, h);
   ASSERT_EQ(before.width, w);
   auto to = [](int x, int y) { run_output({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}); };
+  // Changed pixels in [i0, i1) x [j0, j1) of the rectangle, the window's
+  // outer lines left out.
+  auto changed = [&](const Bmp& now, int i0, int i1, int j0, int j1) {
+    int n = 0;
+    for (int j = j0; j < j1; ++j)
+      for (int i = i0; i < i1; ++i)
+        if (x0 + i != right - 1 && y0 + j != bottom - 1) n += now.at(i, j) != before.at(i, j);
+    return n;
+  };
+  // The band from one corner to the other: its top and left edges.
+  auto whole_band = [&] {
+    const Bmp now = shot(xvfb_->display(), x0, y0, w, h);
+    return now.width == w && changed(now, w / 2, w, 0, 3) > 0 && changed(now, 0, 3, h / 2, h) > 0;
+  };
   to(ax, ay);
   run_output({"xdotool", "mousedown", "1"});
-  // The press is seen whenever the form polls; the band then follows the
-  // pointer. Whichever corner it started from, it spans the same rectangle:
-  // the pointer goes between the two until the band shows.
+  // The press is seen whenever the form polls, at the pointer's place then:
+  // the pointer goes between the corners until the whole band shows. From
+  // the middle, the band's edge through the middle column lies above the
+  // middle when it started at a, below it when at b; the button is let go
+  // at the other corner.
   bool at_b = false;
-  const bool band = qe::test::poll_for(
+  bool band = qe::test::poll_for(
       [&] {
         at_b = !at_b;
         at_b ? to(bx, by) : to(ax, ay);
-        const Bmp now = shot(xvfb_->display(), x0, y0, w, h);
-        return now.width == w && differences(now, before, 0, 0) > 0;
+        return whole_band();
       },
       std::chrono::seconds(30));
+  int from = 0;  // 1 a, 2 b
+  if (band) {
+    const int mx = w / 2, my = h / 2;
+    to(x0 + mx, y0 + my);
+    band = qe::test::poll_for(
+        [&] {
+          const Bmp now = shot(xvfb_->display(), x0, y0, w, h);
+          if (now.width != w) return false;
+          if (changed(now, mx - 2, mx + 3, 3, my - 4) > 0) from = 1;
+          else if (changed(now, mx - 2, mx + 3, my + 5, h - 2) > 0) from = 2;
+          return from != 0;
+        },
+        std::chrono::seconds(30));
+  }
+  if (band) {
+    from == 1 ? to(bx, by) : to(ax, ay);
+    band = qe::test::poll_for(whole_band, std::chrono::seconds(30));
+  }
   run_output({"xdotool", "mouseup", "1"});
   ASSERT_TRUE(band) << slurp(user_.file("photo.txt"));
 
