@@ -61,6 +61,37 @@ std::string slurp(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Tree 12, the view and grid dialog of a graphic box, answered from a timer
+// callback once it shows and has taken every event before: grid kind 1, OK.
+constexpr int kGridTree = 12, kGridKind = 233;
+int g_grid_answers = 0, g_grid_rounds = 0;
+
+bool tree_shown(int tree) {
+  int count = 0;
+  qe_window_stack_ext_rec* stack = qe_get_window_stack_ext(0, &count);
+  bool shown = false;
+  for (int i = 0; stack && i < count; ++i) shown = shown || stack[i].word[5] == tree;
+  if (stack) qe_free(stack);
+  return shown;
+}
+
+int answer_grid(Qe_event*, intptr_t, void*, int32_t) {
+  if (g_grid_answers == 0) return 0;
+  if (!tree_shown(kGridTree) || qe_test_event(-1)) {
+    if (++g_grid_rounds < 3000) qe_timer(-1, 100, 0);
+    else qe_send_task_event(qe_getpid(), QE_CANCEL);
+    return 0;
+  }
+  {
+    CurrentRsc form(designer().form_rsc);
+    qe_set_pos(kGridTree, kGridKind, 1);
+  }
+  qe_send_task_event(qe_getpid(), kGridKind);
+  qe_send_task_event(qe_getpid(), QE_OK);
+  --g_grid_answers;
+  return 0;
+}
+
 class Skeleton : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -73,6 +104,7 @@ class Skeleton : public ::testing::Test {
     qe_set_expert_mode(1);
     edited = qe_rs_load_sharedA(kRsc.c_str());
     qe_set_expert_mode(0);
+    qe_define_callback(1, 255, 255, QE_TIMER_MSG, answer_grid, 0, nullptr, 0);
   }
   static void TearDownTestSuite() {
     client().stop();
@@ -237,6 +269,46 @@ TEST_F(Skeleton, MainProgramFileEqualsTheHandMadeOne) {
   EXPECT_TRUE(t.includes);
   const std::string bytes = skeleton_file(t, c, QE_BINARY_DIR "/RSC/tests", kRsc);
   EXPECT_EQ(bytes, slurp(qe::test::fixture("editors/resed/fixtures/skeleton_full.c")));
+}
+
+// A window with an object of every family: the main function equals the
+// hand-made one, the object functions follow in their order, the file compiles.
+TEST_F(Skeleton, EveryFamilyInOneWindow) {
+  constexpr int kDoneTree = 13, kDoneList = 130;
+  {
+    CurrentRsc current(edited);
+    const int32_t tabs[] = {60, 120};
+    ASSERT_GE(qe_set_tabs(kDoneTree, kDoneList, 0, 2, tabs), 0);
+    int32_t first = 0;
+    int32_t* read = nullptr;
+    ASSERT_EQ(qe_get_tabs(kDoneTree, kDoneList, &first, &read), 2);
+    qe_free(read);
+  }
+  SkeletonChoices c = choices();
+  c.comments = true;
+  g_grid_answers = 1, g_grid_rounds = 0;
+  qe_timer(-1, 100, 0);
+  SkeletonText t;
+  ASSERT_EQ(skeleton_text(edited, "DONE", kRsc, c, &t), 0);
+  EXPECT_EQ(g_grid_answers, 0);
+  const std::string bytes = skeleton_file(t, c, QE_BINARY_DIR "/RSC/tests", kRsc);
+  const std::string main_part = slurp(qe::test::fixture("editors/resed/fixtures/skeleton_done_main.c"));
+  ASSERT_FALSE(main_part.empty());
+  EXPECT_EQ(bytes.substr(0, main_part.size()), main_part);
+  size_t at = main_part.size();
+  for (const std::string& s :
+       {"long set_DONE_LIST(\r\n", "long set_DONE_ICONS(\r\n", "long set_DONE_GRAPH(\r\n",
+        "\tqe_set_obj_grid(tree,name,QE_GRID_X_LINEAR|QE_GRID_Y_LINEAR,QE_GREEN_40,QE_SOLID,0,0,25,25);\r\n",
+        "void handle_DONE_LIST(\r\n", "void handle_DONE_ICONS(\r\n", "void handle_DONE_GRAPH(long tree,long name)\r\n",
+        "void handle_DONE_INPUT(long tree,long name)\r\n", "key != QE_RETURN", "void handle_DONE_COMBO(long tree,long name)\r\n"}) {
+    const size_t next = bytes.find(s, at);
+    EXPECT_NE(next, std::string::npos) << s;
+    if (next != std::string::npos) at = next;
+  }
+  qe::test::TempDir dir;
+  ASSERT_TRUE(qe::test::write_file(dir.file("done.c"), skeleton_file(t, c, dir.path(), kRsc)));
+  const Captured r = shell("cc -x c -std=c11 -fsyntax-only '" + dir.file("done.c") + "'");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
 TEST_F(Skeleton, SubroutineWithoutIncludesKeepsTheUnicodeLine) {
