@@ -94,7 +94,8 @@ typedef qe_wchar TCHAR;
 #define qe_set_g_info qe_set_g_infoW
 #define qe_set_icon qe_set_iconW
 #define qe_set_icon_from qe_set_icon_fromW
-#define qe_set_icon_list qe_set_icon_listW
+/* C takes a TCHAR** for the const list only with a cast. */
+#define qe_set_icon_list(t, o, c, l, ...) qe_set_icon_listW(t, o, c, (const TCHAR* const*)(l), __VA_ARGS__)
 #define qe_set_image_list qe_set_image_listW
 #define qe_set_list qe_set_listW
 #define qe_set_obj_help qe_set_obj_helpW
@@ -194,7 +195,8 @@ typedef char TCHAR;
 #define qe_set_g_info qe_set_g_infoA
 #define qe_set_icon qe_set_iconA
 #define qe_set_icon_from qe_set_icon_fromA
-#define qe_set_icon_list qe_set_icon_listA
+/* C takes a TCHAR** for the const list only with a cast. */
+#define qe_set_icon_list(t, o, c, l, ...) qe_set_icon_listA(t, o, c, (const TCHAR* const*)(l), __VA_ARGS__)
 #define qe_set_image_list qe_set_image_listA
 #define qe_set_list qe_set_listA
 #define qe_set_obj_help qe_set_obj_helpA
