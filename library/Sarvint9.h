@@ -5,6 +5,7 @@
 /* Generated sources (resource libraries) call sprintf, strlen, strcmp and
    memcpy with only this header included. */
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "qe_export.h"
@@ -45,5 +46,10 @@
 #include "library/desktop/shell_objects.h"
 #include "library/desktop/file_selector.h"
 #include "library/desktop/editors.h"
+#include "library/objects/lists.h"
+#include "library/objects/choices.h"
+#include "library/vectors/graphic.h"
+/* Last: the names without A or W ending. */
+#include "library/text/tchar.h"
 
 #endif

@@ -15,6 +15,11 @@ QE_BEGIN_DECLS
 #define QE_CONTINUE_BOX (-4)
 #define QE_YES_BOX (-5)
 #define QE_NO_BOX (-6)
+#define QE_CLOSE (-8)
+#define QE_MAXIMIZED (-9)
+#define QE_SIZE (-10)
+#define QE_MINIMIZED (-19)
+#define QE_WORKAREA (-20)
 #define QE_KEY (-26)
 #define KILL_TASK (-28)
 #define QE_BUTTON1_PRESS (-32)
@@ -23,16 +28,25 @@ QE_BEGIN_DECLS
 #define QE_BUTTON1_RELEASE (-35)
 #define QE_BUTTON2_RELEASE (-36)
 #define QE_BUTTON3_RELEASE (-37)
+#define QE_NORMALIZED (-29)
 #define QE_TIMER_MSG (-45)
+#define QE_FOCUS_CHANGED (-46)
 #define QE_SIZE_REQUEST (-48)
+#define QE_FOCUS_CHANGE_REQUEST (-53)
 #define QE_EVENT_REPORT (-54)
 #define QE_WINDOW_CHANGES (-55)
 #define QE_POPUP (-56)
 #define QE_TASK_MESSAGE (-57)
+#define QE_CAPTION_EVENT (-59)
 #define QE_IME (-78)
 #define QE_WINDOW_CLOSED (-80)
 #define QE_SCROLL_EVENT (-91)
 #define QE_LIST_SELECT (-95)
+
+/* Key codes a program compares with. */
+#define QE_RETURN 13
+#define QE_CTRL_V 22
+#define QE_SHIFT_INSERT 0x4001c
 
 /* Pointer-button key codes. */
 #define QE_MOUSE_TOUCH 0x8000fb

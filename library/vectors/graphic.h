@@ -29,7 +29,26 @@ QE_BEGIN_DECLS
 #define QE_GRID_X_LINEAR 1
 #define QE_GRID_Y_LINEAR 2
 #define QE_GRID_POINTS 4
+#define QE_GRID_POINT QE_GRID_POINTS
+/* Grid line styles. */
+#define QE_SOLID 0
+#define QE_DOT 2
+/* View kinds of qe_set_g_view. */
+#define QE_ANISOTROP 0
+#define QE_ISOTROP 1
+#define QE_FIXED_PIXEL_SIZE 2
+/* Tools of qe_set_obj_tool. */
+#define QE_NO_TOOL 0
+
+/* An element of a vector list as generated programs fill it: its kind
+   (QE_GTEXT ...) and the addresses of its data, which the program frees. */
+typedef struct Graphic_element {
+  int32_t fkt_nr;
+  void* p0;
+  void* p1;
+} Graphic_element;
 #define QE_TOOL_PIXEL 1
+#define QE_TOOL_RECT 3
 #define QE_TOOL_DESIGN_OBJECT 22
 
 /* One animation entry: the server's 14 words, with its name, its text and its

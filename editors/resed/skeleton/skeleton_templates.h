@@ -26,13 +26,14 @@ enum HandlerKind : int {
   kComboHandler = 9,
 };
 
-// How the text is written: comments on, UNICODE mode ("L" literals and the
-// "wcs" string family, else no prefix and "str").
+// How the text is written: comments on, UNICODE mode ("u" literals and the
+// "wcs" string family, else no prefix and "str"). 16-bit text is char16_t
+// here: an "L" literal would be 32-bit.
 struct TextStyle {
   bool comments = false;
   bool unicode = false;
   std::string_view family() const { return unicode ? "wcs" : "str"; }
-  std::string_view prefix() const { return unicode ? "L" : ""; }
+  std::string_view prefix() const { return unicode ? "u" : ""; }
 };
 
 // What the window's first pass counted and the templates need.

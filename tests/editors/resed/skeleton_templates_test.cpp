@@ -157,7 +157,7 @@ TEST(SkeletonHandlers, InputKeyFilterFollowsTheWindowsCounts) {
     EXPECT_EQ(has(text, "qe_combo_box_ctrl(tree,name,buf,QE_COMBO_BOX_INSERT,0);"), c.type == 34) << what;
     if (c.type == 34) {
       EXPECT_TRUE(has(text, c.enter)) << what;
-      EXPECT_TRUE(has(text, c.unicode ? "qe_set_text(tree,name,L\"\",-1);" : "qe_set_text(tree,name,\"\",-1);"));
+      EXPECT_TRUE(has(text, c.unicode ? "qe_set_text(tree,name,u\"\",-1);" : "qe_set_text(tree,name,\"\",-1);"));
     }
     const std::string comment = c.type == 34 ? "/* The subroutine handle_FIELD() handles the events of an input "
                                                "text field with memory. */\n"
@@ -195,30 +195,13 @@ TEST(SkeletonHandlers, CommentLinesOnlyWithTheSwitch) {
 // calls, TCHAR, the calls without A/W ending (a text list passes as the
 // const list the call takes) and the templates' constants (values here only
 // for the compiler).
+// The public header declares every name the functions use; UNICODE picks
+// the 16-bit calls. The Graphic_element list goes to qe_set_g_obj, which takes
+// vector elements: the cast keeps -Werror to the rest.
 std::string prelude(bool unicode) {
-  std::string p = "#include <uchar.h>\n#include \"library/Sarvint9.h\"\n";
-  for (const char* header : {"library/objects/lists.h", "library/objects/choices.h", "library/vectors/graphic.h"})
-    p += std::string("#include \"") + header + "\"\n";
-  p += unicode ? "typedef qe_wchar TCHAR;\n" : "typedef char TCHAR;\n";
-  const char* ending = unicode ? "W" : "A";
-  for (const char* call : {"qe_set_list", "qe_get_task_name", "qe_get_text", "qe_combo_box_ctrl"})
-    p += std::string("#define ") + call + " " + call + ending + "\n";
-  p += std::string("#define qe_set_icon_list(t, o, c, l, ...) qe_set_icon_list") + ending +
-       "(t, o, c, (const TCHAR* const*)(l), __VA_ARGS__)\n";
-  p += unicode ? "#define qe_set_text(t, o, f, ...) qe_set_textW(t, o, (const qe_wchar*)(f), __VA_ARGS__)\n"
-                 "#define QE_CLIP_TEXT QE_CLIP_TEXTW\n#define QE_DONT_CHANGE_CAPTION ((const qe_wchar*)-1)\n"
-               : "#define qe_set_text qe_set_textA\n#define QE_CLIP_TEXT QE_CLIP_TEXTA\n"
-                 "#define QE_DONT_CHANGE_CAPTION ((const char*)-1)\n";
-  p += "typedef struct Graphic_element { int32_t fkt_nr; void* p0; void* p1; } Graphic_element;\n"
-       "#define qe_set_g_obj(t, o, g, n) qe_set_g_obj(t, o, (const vector_element*)(g), n)\n";
-  int value = 1;
-  for (const char* name : {"QE_ANISOTROP", "QE_ISOTROP", "QE_FIXED_PIXEL_SIZE", "QE_TOOL_RECT", "QE_NO_TOOL",
-                           "QE_GRID_POINT", "QE_SOLID", "QE_DOT", "QE_RETURN", "QE_SHIFT_INSERT", "QE_CTRL_V"})
-    p += std::string("#ifndef ") + name + "\n#define " + name + " " + std::to_string(value++) + "\n#endif\n";
-  for (int colour = 0; colour < 125; ++colour)
-    if (!colour_constant(colour).empty())
-      p += "#define " + colour_constant(colour) + " " + std::to_string(colour) + "\n";
-  return p;
+  return std::string(unicode ? "#define UNICODE\n" : "") +
+         "#include \"library/Sarvint9.h\"\n"
+         "#define qe_set_g_obj(t, o, g, n) qe_set_g_obj(t, o, (const vector_element*)(const void*)(g), n)\n";
 }
 
 TEST(SkeletonCompiles, EveryFunctionAsC) {
