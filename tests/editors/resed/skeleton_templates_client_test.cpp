@@ -20,11 +20,13 @@
 #include "library/objects/object_desc.h"
 #include "library/vectors/graphic.h"
 #include "tests/editors/resed/designer_client.h"
+#include "tests/editors/resed/dialog_script.h"
 
 namespace {
 
 using namespace qe::resed;
 using namespace qe::resed::skeleton;
+using namespace qe::resed::test;
 
 constexpr int kTree = 12;
 constexpr int kGridKind = 233, kColourName = 706, kPalette = 236;
@@ -33,55 +35,8 @@ constexpr int kNo = -6;
 
 // ---- scripted steps ----
 
-struct Step {
-  int code;                   // the event tree 12 then gets (0: none)
-  std::function<void()> act;  // what the user does before it
-  bool raw = false;           // sent right behind the step before (a message box's answer)
-};
-std::deque<Step> g_steps;
-std::vector<std::string> g_failed;
-int g_rounds = 0;
+void script(std::vector<Step> steps) { test::script(kTree, std::move(steps)); }
 
-bool tree_shown(int tree) {
-  int count = 0;
-  qe_window_stack_ext_rec* stack = qe_get_window_stack_ext(0, &count);
-  bool shown = false;
-  for (int i = 0; stack && i < count; ++i) shown = shown || stack[i].word[5] == tree;
-  if (stack) qe_free(stack);
-  return shown;
-}
-
-// A step runs only once tree 12 is up and has taken every event before.
-int run_step(Qe_event*, intptr_t, void*, int32_t) {
-  if (g_steps.empty()) return 0;
-  if (!tree_shown(kTree) || qe_test_event(-1)) {
-    if (++g_rounds < 3000) qe_timer(-1, 100, 0);
-    else qe_send_task_event(qe_getpid(), -2);
-    return 0;
-  }
-  Step s = std::move(g_steps.front());
-  g_steps.pop_front();
-  {
-    CurrentRsc form(designer().form_rsc);
-    if (s.act) s.act();
-  }
-  if (s.code) qe_send_task_event(qe_getpid(), s.code);
-  while (!g_steps.empty() && g_steps.front().raw) {
-    qe_send_task_event(qe_getpid(), g_steps.front().code);
-    g_steps.pop_front();
-  }
-  if (!g_steps.empty()) qe_timer(-1, 100, 0);
-  return 0;
-}
-
-void script(std::vector<Step> steps) {
-  g_steps.assign(steps.begin(), steps.end());
-  g_failed.clear();
-  g_rounds = 0;
-  qe_timer(-1, 100, 0);
-}
-
-Step press(int code) { return {code, nullptr}; }
 Step answer(int code) { return {code, nullptr, true}; }
 Step pick(int object, int position) {
   return {object, [=] { qe_set_pos(kTree, object, position); }};
@@ -100,17 +55,6 @@ Step click(int x, int y) {
             qe_send_task_event_ext(qe_getpid(), &ev);
           }};
 }
-Step probe(const std::string& what, std::function<bool()> check) {
-  return {0, [=] {
-            if (!check()) g_failed.push_back(what);
-          }};
-}
-
-#define EXPECT_PROBES_HELD()                                  \
-  do {                                                        \
-    EXPECT_TRUE(g_steps.empty()) << "steps the dialog left";  \
-    for (const std::string& f : g_failed) ADD_FAILURE() << f; \
-  } while (0)
 
 bool usable(int object) {
   const int h = qe_get_handling(kTree, object);
@@ -180,7 +124,7 @@ class SkeletonObjects : public ::testing::Test {
   static void TearDownTestSuite() { client().stop(); }
 
   void TearDown() override {
-    g_steps.clear();
+    dialog_script().steps.clear();
     // An answer no dialog took must not reach the next one.
     for (int i = 0; i < 100 && qe_test_event(-1); ++i) qe_check_event();
   }

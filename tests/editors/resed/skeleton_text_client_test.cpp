@@ -18,6 +18,7 @@
 #include "library/objects/windows.h"
 #include "tests/editors/resed/box_answerer.h"
 #include "tests/editors/resed/designer_client.h"
+#include "tests/editors/resed/dialog_script.h"
 #include "tests/support/bmp_copy.h"
 #include "tests/support/child.h"
 #include "tests/support/fixtures.h"
@@ -27,6 +28,7 @@ namespace {
 
 using namespace qe::resed;
 using namespace qe::resed::skeleton;
+using qe::resed::test::tree_shown;
 using namespace std::chrono_literals;
 
 const std::string kRsc = QE_BINARY_DIR "/RSC/tests/SkeletonApp";
@@ -65,15 +67,6 @@ std::string slurp(const std::string& path) {
 // callback once it shows and has taken every event before: grid kind 1, OK.
 constexpr int kGridTree = 12, kGridKind = 233;
 int g_grid_answers = 0, g_grid_rounds = 0;
-
-bool tree_shown(int tree) {
-  int count = 0;
-  qe_window_stack_ext_rec* stack = qe_get_window_stack_ext(0, &count);
-  bool shown = false;
-  for (int i = 0; stack && i < count; ++i) shown = shown || stack[i].word[5] == tree;
-  if (stack) qe_free(stack);
-  return shown;
-}
 
 int answer_grid(Qe_event*, intptr_t, void*, int32_t) {
   if (g_grid_answers == 0) return 0;

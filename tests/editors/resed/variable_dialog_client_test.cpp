@@ -28,11 +28,13 @@
 #include "library/resources/resources.h"
 #include "library/text/text.h"
 #include "tests/editors/resed/designer_client.h"
+#include "tests/editors/resed/dialog_script.h"
 #include "tests/support/fixtures.h"
 
 namespace {
 
 using namespace qe::resed;
+using namespace qe::resed::test;
 namespace vf = qe::resed::variable_form;
 using qe::test::write_file;
 
@@ -45,54 +47,7 @@ constexpr uint32_t kHiddenAttr = 0x100;
 
 // ---- scripted steps ----
 
-struct Step {
-  int code;                   // the event the dialog then gets (0: none)
-  std::function<void()> act;  // what the user does before it
-  bool raw = false;           // sent right behind the step before (a message box's answer)
-};
-std::deque<Step> g_steps;
-std::vector<std::string> g_failed;  // probes that did not hold
-int g_rounds = 0;
-
-bool tree_shown(int tree) {
-  int count = 0;
-  qe_window_stack_ext_rec* stack = qe_get_window_stack_ext(0, &count);
-  bool shown = false;
-  for (int i = 0; stack && i < count; ++i) shown = shown || stack[i].word[5] == tree;
-  if (stack) qe_free(stack);
-  return shown;
-}
-
-// A step runs only once the dialog is up and has taken every event before.
-int run_step(Qe_event*, intptr_t, void*, int32_t) {
-  if (g_steps.empty()) return 0;
-  if (!tree_shown(kVariableTree) || qe_test_event(-1)) {
-    // A bound keeps a broken dialog from holding the run.
-    if (++g_rounds < 3000) qe_timer(-1, 100, 0);
-    else qe_send_task_event(qe_getpid(), -2);
-    return 0;
-  }
-  Step s = std::move(g_steps.front());
-  g_steps.pop_front();
-  {
-    CurrentRsc form(designer().form_rsc);
-    if (s.act) s.act();
-  }
-  if (s.code) qe_send_task_event(qe_getpid(), s.code);
-  while (!g_steps.empty() && g_steps.front().raw) {
-    qe_send_task_event(qe_getpid(), g_steps.front().code);
-    g_steps.pop_front();
-  }
-  if (!g_steps.empty()) qe_timer(-1, 100, 0);
-  return 0;
-}
-
-void script(std::initializer_list<Step> steps) {
-  g_steps.assign(steps.begin(), steps.end());
-  g_failed.clear();
-  g_rounds = 0;
-  qe_timer(-1, 100, 0);
-}
+void script(std::vector<Step> steps) { test::script(kVariableTree, std::move(steps)); }
 
 Step type(int field, const std::string& text, int code = 0) {
   return {code, [=] { set_variable_field(field, text); }};
@@ -107,13 +62,7 @@ Step kind_switch(int chosen) {
               qe_set_switch(kVariableTree, s, s == chosen);
           }};
 }
-Step press(int code) { return {code, nullptr}; }
 Step box_answer() { return {QE_OK_BOX, nullptr, true}; }
-Step probe(const std::string& what, std::function<bool()> check) {
-  return {0, [=] {
-            if (!check()) g_failed.push_back(what);
-          }};
-}
 
 std::u16string caption() {
   qe_wchar text[1024] = {};
@@ -198,7 +147,7 @@ class VariableDialog : public ::testing::Test {
     d.rsc_modified = false;
   }
   void TearDown() override {
-    g_steps.clear();
+    dialog_script().steps.clear();
     // An answer a refusal did not take must not reach the next dialog.
     for (int i = 0; i < 100 && qe_test_event(-1); ++i) qe_check_event();
     hmi_mode_set(0);
@@ -213,11 +162,6 @@ class VariableDialog : public ::testing::Test {
   }
 };
 
-#define EXPECT_PROBES_HELD()                                  \
-  do {                                                        \
-    EXPECT_TRUE(g_steps.empty()) << "steps the dialog left";  \
-    for (const std::string& f : g_failed) ADD_FAILURE() << f; \
-  } while (0)
 
 TEST_F(VariableDialog, ANewArrayOfTwoSint32ElementsInsideTheGroup) {
   script({probe("insert caption", [] { return caption() == u"New variable"; }),
@@ -318,10 +262,7 @@ TEST_F(VariableDialog, GeneratorSettingsAsStored) {
                                type(vf::kName, own, vf::kName), kind_switch(c.kind_switch)};
     for (const auto& f : c.fields) steps.push_back(type(f.first, f.second));
     steps.push_back(press(-3));
-    g_steps.assign(steps.begin(), steps.end());
-    g_failed.clear();
-    g_rounds = 0;
-    qe_timer(-1, 100, 0);
+    script(std::move(steps));
     ASSERT_EQ(insert_at("Plant.Tank"), 1) << own;
     EXPECT_PROBES_HELD();
     data_node* g = node(full);
@@ -502,12 +443,9 @@ TEST_F(VariableDialog, RefusedInputLosesNothing) {
   for (const Case& c : cases) {
     const std::string before = work_copy();
     const std::vector<std::string> shape = names();
-    g_steps.assign({type(c.field, c.text), press(-3), box_answer(),
+    script({type(c.field, c.text), press(-3), box_answer(),
                     probe(std::string(c.what) + ": typed text kept", [&c] { return variable_field(c.field) == c.text; }),
                     press(-2)});
-    g_failed.clear();
-    g_rounds = 0;
-    qe_timer(-1, 100, 0);
     EXPECT_EQ(edit(c.variable), 0) << c.what;
     EXPECT_PROBES_HELD();
     EXPECT_EQ(names(), shape) << c.what;
@@ -537,10 +475,7 @@ TEST_F(VariableDialog, InsertingNeverSplitsAnArrayOrAGenerator) {
   int n = 0;
   for (const auto& c : cases) {
     const std::string own = "Before" + std::to_string(++n);
-    g_steps.assign({pick(vf::kKindList, 2), type(vf::kName, own, vf::kName), press(-3)});
-    g_failed.clear();
-    g_rounds = 0;
-    qe_timer(-1, 100, 0);
+    script({pick(vf::kKindList, 2), type(vf::kName, own, vf::kName), press(-3)});
     ASSERT_EQ(insert_at(c.line), 1) << c.line;
     EXPECT_PROBES_HELD();
     // Named in the path of the node before it, right in front of the owner.
