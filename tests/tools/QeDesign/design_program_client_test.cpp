@@ -276,17 +276,11 @@ TEST_F(DesignProgram, OldIconSymbolAsksBeforeEditing) {
   };
   for (const Step& step : {Step{kNo, "QeIconEd.txt", "-dm="}, Step{kYes, "QeVecEdit.txt", "-temp="}}) {
     SCOPED_TRACE(step.record);
-    bool asked = false;
-    ASSERT_TRUE(qe::test::poll_for(
-        [&] {
-          const int shown = windows_shown();
-          asked = asked || shown > dialog;
-          qe_send_task_event(editor_, shown > dialog ? step.answer : SYMBOL_0);
-          return asked && exists(dir_.file(step.record));
-        },
-        30s))
-        << qe::test::slurp(dir_.file("log.txt"));
-    ASSERT_TRUE(qe::test::poll_for([&] { return windows_shown() <= dialog; }, 30s));
+    // One click, one question: a click sent again while the question was
+    // coming queued a second one behind it.
+    qe_send_task_event(editor_, SYMBOL_0);
+    answer_until(dialog, step.answer,
+                 [&](bool answered) { return answered && windows_shown() <= dialog && exists(dir_.file(step.record)); });
     ASSERT_TRUE(qe::test::poll_for([&] { return qe::test::slurp(dir_.file(step.record)).find(step.argument) != std::string::npos; }, 30s))
         << qe::test::slurp(dir_.file(step.record));
   }
