@@ -37,7 +37,7 @@ using namespace std::chrono_literals;
 const std::string kRsc = QE_BINARY_DIR "/RSC/tests/SkeletonApp";
 constexpr int kWizard = 20, kPoolTree = 27;
 constexpr int kRegister = 98, kComments = 101, kEncodings = 102, kMainSwitch = 107, kSubroutineSwitch = 108;
-constexpr int kIconButton = 243, kNext = 245, kBack = 246;
+constexpr int kIconButton = 243, kNext = 245, kBack = 246, kLanguageChanged = -79;
 
 std::string env_or(const char* name, const std::string& fallback) {
   const char* v = std::getenv(name);
@@ -127,6 +127,10 @@ Step toggle(int on, int off) {
 Step check(int object, int on) {
   return {kWizard, 0, [=] { qe_set_switch(kWizard, object, on); }};
 }
+// A click on the register's tab of page p.
+Step tab(int p) {
+  return {kWizard, kRegister, [=] { qe_set_pos(kWizard, kRegister, p); }};
+}
 Step probe(const std::string& what, std::function<bool()> holds) {
   return {kWizard, 0, [=] {
             if (!holds()) g_failed.push_back(what);
@@ -158,6 +162,11 @@ std::vector<Step> main_program_walk() {
           press(kNext),
           probe("unicode preselected",
                 [] { return page() == 2 && encoding_table_name(qe_get_pos(kWizard, kEncodings)) == "unicode"; }),
+          tab(4),
+          probe("the tab of an unreached page is refused", [] { return page() == 2; }),
+          press(kLanguageChanged),
+          probe("a new language keeps the encoding",
+                [] { return encoding_table_name(qe_get_pos(kWizard, kEncodings)) == "unicode"; }),
           press(kNext),
           check(kComments, 1),
           press(kNext),
