@@ -1,5 +1,5 @@
-// Stand-ins: the least the main loop needs until the C skeletons and language
-// variants are built.
+// Stand-ins: the least the main loop needs until the language variants are
+// built.
 #include "editors/resed/standin_resed.h"
 
 #include <cstring>
@@ -25,8 +25,6 @@ std::vector<std::string>& standin_calls() {
   return calls;
 }
 
-int skeleton_generate() { return note("skeleton_generate"); }
-int task_icon_choose(std::string*, std::string*, int*, int*) { return note("task_icon_choose", -1); }
 int language_variants_dialog() { return note("language_variants_dialog"); }
 
 }  // namespace qe::resed
