@@ -1,5 +1,4 @@
-// Stand-ins: the least the main loop needs until the C skeletons and language
-// variants are built.
+// Stand-ins: the least the main loop needs until the C skeletons are built.
 #include "editors/resed/standin_resed.h"
 
 #include <cstring>
@@ -27,6 +26,5 @@ std::vector<std::string>& standin_calls() {
 
 int skeleton_generate() { return note("skeleton_generate"); }
 int task_icon_choose(std::string*, std::string*, int*, int*) { return note("task_icon_choose", -1); }
-int language_variants_dialog() { return note("language_variants_dialog"); }
 
 }  // namespace qe::resed
