@@ -62,23 +62,28 @@ void release(Session& s) {
 
 const std::string& variant_path(const Session& s) { return s.candidates[size_t(s.chosen)].path; }
 
-// Dialog 5 for a pending merge result: false when CANCEL keeps the dialog.
-bool pending_settled(Session& s) {
-  if (!s.merge_pending || s.chosen < 0) return true;
+// Dialog 5 for a pending merge result: YES saves it, NO drops it; kCancel
+// for CANCEL (nothing done yet), else 0.
+int pending_settle(Session& s) {
+  if (!s.merge_pending || s.chosen < 0) return 0;
   const int answer = qe_dialogA(designer().form_rsc, kUnsavedDialog, variant_path(s).c_str());
-  if (answer == kCancel) return false;
+  if (answer == kCancel) return kCancel;
   if (answer == kYes) {
     CurrentRsc merged(s.merged);
     rsc_save_all(variant_path(s), "");
   }
   release(s);
   changes_clear();
-  return true;
+  return 0;
 }
 
-void compare(Session& s) {
+// Button 23; true when the dialog is to close (CANCEL at a pending result).
+bool compare(Session& s) {
   Designer& d = designer();
-  if (!pending_settled(s)) return;
+  if (pending_settle(s) == kCancel) {
+    release(s);
+    return true;
+  }
   release(s);
   changes_clear();
   {
@@ -87,13 +92,14 @@ void compare(Session& s) {
   }
   if (s.chosen < 0 || size_t(s.chosen) >= s.candidates.size()) {
     s.chosen = -1;
-    return;
+    return false;
   }
   const int text = variant_check(d.edited_rsc, d.edited_rsc_name, variant_path(s), s.changes, &s.merged);
   s.merge_pending = text == kMergedText;
   if (s.merge_pending) changes_list_show(1, "", s.changes, s.merged);
   status_set(text);
   save_enable(s.merged >= 0);
+  return false;
 }
 
 void save(Session& s) {
@@ -168,10 +174,15 @@ int dialog_run(Session& s) {
   }
   for (;;) {
     const int code = resed_next_event();
-    if (code == kCompareButton) compare(s);
-    else if (code == kVariantSave) save(s);
-    else if (code == kChangeList) open_change(s);
-    else if ((code == kClose || code == kCancel) && pending_settled(s)) break;
+    if (code == kCompareButton) {
+      if (compare(s)) break;
+    } else if (code == kVariantSave) {
+      save(s);
+    } else if (code == kChangeList) {
+      open_change(s);
+    } else if ((code == kClose || code == kCancel) && pending_settle(s) != kCancel) {
+      break;
+    }
   }
   release(s);
   CurrentRsc form(designer().form_rsc);

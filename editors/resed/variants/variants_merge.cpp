@@ -7,6 +7,7 @@
 #include "editors/resed/variants/variants.h"
 #include "editors/resed/variants/variants_internal.h"
 #include "library/Sarvint9.h"
+#include "library/transport/transport.h"
 
 namespace qe::resed {
 namespace {
@@ -111,6 +112,7 @@ void merge_text_pool(Merge& m) {
     qe_obj_insert(QE_TEXT_POOL, QE_TEXT_POOL, 0, id, name.empty() ? -1 : reinterpret_cast<intptr_t>(name.c_str()),
                   -1, -1);
     qe_set_text_unformatedA(QE_TEXT_POOL, id, text.c_str(), 0);
+    qe_flush();
   }
 }
 
@@ -162,6 +164,9 @@ bool merge_object(Merge& m, int tree, int object, int type, bool dialog) {
     const std::string& help = chosen(vt.help, mt.help);
     if (!help.empty()) qe_set_obj_helpA(tree, key, "%s", help.c_str());
   }
+  // The queued texts go out while the new resource is current: a request
+  // queued across a change of resource lands in the wrong one.
+  qe_flush();
   return differ;
 }
 
@@ -176,6 +181,7 @@ void status_show(int tree) {
   CurrentRsc r(form);
   const std::string name = tree >= 0 && size_t(tree) < names.size() ? names[size_t(tree)] : "";
   qe_set_text_unformatedA(kVariantsTree, kVariantStatus, name.c_str(), 0);
+  qe_flush();
 }
 
 // Step 4 for one window of the master; false when a CANCEL stopped it.
@@ -187,7 +193,8 @@ bool merge_window(Merge& m, size_t head) {
     CurrentRsc r(m.master);
     qe_get_obj_desc(tree, -1, &window);
   }
-  const bool dialog = window.structur != 0;
+  // Plain windows have the structure -1 or 0; dialogs a positive one.
+  const bool dialog = window.structur > 0;
   qe_obj_copy(m.master, tree, -1, m.merged, -1, kCopyKeepingNumbers);
   status_show(tree);
   if (qe_check_event() == kCancelCode) return false;

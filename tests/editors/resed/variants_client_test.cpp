@@ -164,7 +164,7 @@ TEST_F(Variants, TwoThousandDifferingWindowsAreAllListed) {
   edit(master_path, [] {
     for (int i = 0; i < kCopies; ++i) ASSERT_GE(qe_obj_copy(-1, kSecondTree, -1, -1, -1, 0), 0);
   });
-  // The variant: the same windows, each moved.
+  // The variant: the same windows, each wider.
   fs::copy_file(master_path + ".rsc", de.path + ".rsc", fs::copy_options::overwrite_existing);
   fs::copy_file(master_path + ".txt", de.path + ".txt", fs::copy_options::overwrite_existing);
   edit(de.path, [] {
@@ -174,7 +174,7 @@ TEST_F(Variants, TwoThousandDifferingWindowsAreAllListed) {
     for (int t = 0; t < n; ++t) {
       Object o{};
       if (qe_get_obj_desc(t, -1, &o) < 0) continue;
-      o.x += 5;
+      o.width += 5;
       qe_set_obj_desc(t, -1, &o);
     }
   });

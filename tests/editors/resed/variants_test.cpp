@@ -98,7 +98,6 @@ Object button() {
   o.x = 10, o.y = 20, o.width = 80, o.height = 26;
   o.text = 3;
   o.help = -1;
-  o.v_step = 1;
   return o;
 }
 
@@ -130,6 +129,7 @@ TEST(ObjectsDiffer, Table) {
       {"top bits of attr", button(), [](Object& o) { o.attr |= 0xC0000000u; }, false, 0},
       {"ext word", button(), [](Object& o) { o.ext = 7; }, false, 0},
       {"steps both at most 0", button(), [](Object& o) { o.v_step = -1; }, false, 0},
+      {"a step above 0", button(), [](Object& o) { o.v_step = 2; }, false, 1},
       {"other text index only", button(), [](Object& o) { o.text = 9; }, false, 0},
       {"only one has help", button(), [](Object& o) { o.help = 4; }, false, 1},
       {"both have help", [] { Object o = button(); o.help = 2; return o; }(), [](Object& o) { o.help = 5; }, false, 0},
