@@ -26,20 +26,25 @@ constexpr int kWindows = 500;
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
+bool fail(const char* what) {
+  std::fprintf(stderr, "resed_variant_merge: %s failed\n", what);
+  return false;
+}
+
 // The master at dir/app, its variant at dir/de/app with one text translated
 // in every tenth window.
 bool make_files(const std::string& dir) {
   const int rsc = qe_rs_creatA("bench_master");
-  if (rsc < 0) return false;
+  if (rsc < 0) return fail("qe_rs_creatA");
   for (int i = 0; i < kWindows; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "WINDOW_%04d", i);
     const int tree = qe_obj_insert(-1, 0, 0, -1, reinterpret_cast<intptr_t>(name), -1, -1);
     if (tree < 0 || qe_obj_insert(tree, 1, 0, -1, 0, -1, -1) < 0 || qe_obj_insert(tree, 2, 0, -1, 0, -1, -1) < 0)
-      return false;
+      return fail("qe_obj_insert");
   }
   fs::create_directories(dir + "/de");
-  if (qe_rs_saveA((dir + "/app").c_str()) < 0 || qe_rs_saveA((dir + "/de/app").c_str()) < 0) return false;
+  if (qe_rs_saveA((dir + "/app").c_str()) < 0 || qe_rs_saveA((dir + "/de/app").c_str()) < 0) return fail("qe_rs_saveA");
   qe_rs_free(rsc);
   return true;
 }
@@ -47,7 +52,11 @@ bool make_files(const std::string& dir) {
 int run(qe::demo::PrivateSession& session, int rounds) {
   if (!qe::bench::connect_private(session, "resed_variant_merge", "bench")) return 1;
   char temp[] = "/tmp/qe_variant_merge_XXXXXX";
-  if (!mkdtemp(temp) || !make_files(temp)) return 1;
+  if (!mkdtemp(temp)) return 1;
+  if (!make_files(temp)) {
+    fs::remove_all(temp);
+    return 1;
+  }
   const std::string master_path = std::string(temp) + "/app", variant_path = std::string(temp) + "/de/app";
   double load_s = 0, merge_s = 0;
   size_t changes_seen = 0;
@@ -57,7 +66,7 @@ int run(qe::demo::PrivateSession& session, int rounds) {
     const int b = qe_rs_loadA(variant_path.c_str());
     qe_flush();
     load_s += seconds_since(t0);
-    if (a < 0 || b < 0) return 1;
+    if (a < 0 || b < 0) return fail("qe_rs_loadA") ? 0 : 1;
     qe_rs_free(b);
     std::vector<int32_t> changes;
     t0 = Clock::now();

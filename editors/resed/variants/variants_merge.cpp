@@ -260,6 +260,8 @@ std::vector<std::string> tree_names_read() {
 
 int rsc_merge(int master, const std::string& variant_path, std::vector<int32_t>& changes) {
   changes.clear();
+  // A missing pool, text or object is an answer here, not an error to show.
+  const int errors = qe_error_action(QE_ERROR_NOTE, nullptr);
   const int before = qe_rs_name();
   const int expert = qe_set_expert_mode(1);
   Merge m;
@@ -286,6 +288,7 @@ int rsc_merge(int master, const std::string& variant_path, std::vector<int32_t>&
   if (m.variant >= 0) qe_rs_free(m.variant);
   qe__rs_change(before);
   qe_set_expert_mode(expert);
+  qe_error_action(errors, nullptr);
   if (cancelled) changes.clear();
   if (m.merged >= 0 && (cancelled || (changes.empty() && !m.removed))) {
     qe_rs_free(m.merged);
