@@ -126,7 +126,7 @@ TEST_F(Variants, AWindowDeletedInTheMasterIsGoneFromTheSavedVariant) {
   qe_rs_free(loaded);
 }
 
-TEST_F(Variants, ARenamedTextEntryTakesTheMastersTextAndAKeptOneTheTranslation) {
+TEST_F(Variants, ARenamedTextEntryTakesTheMastersText) {
   edit(master_path, [] {
     qe_set_name(QE_TEXT_POOL, kGreeting, "TXT_WELCOME");
     qe_set_text_unformatedA(QE_TEXT_POOL, kGreeting, "Welcome", 0);
