@@ -225,6 +225,8 @@ struct ContentCase {
   std::vector<std::string> want;     // the merged object's entries
 };
 
+void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.what; }
+
 class VariantContents : public Variants, public ::testing::WithParamInterface<ContentCase> {};
 
 void entries_set(int object, int type, const std::vector<std::string>& texts) {
