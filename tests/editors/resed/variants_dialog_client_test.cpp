@@ -191,6 +191,7 @@ TEST_F(VariantsDialog, AClickIntoTheChangesStartsTheWindowEditor) {
   EXPECT_EQ(args.rfind("-pfad=", 0), 0u) << args;
   EXPECT_NE(args.find("\n-b=0\n"), std::string::npos) << args;
   EXPECT_NE(args.find("\n-p=" + std::to_string(qe_getpid()) + "\n"), std::string::npos) << args;
+  for (const char* key : {"\n-d=", "\n-typ=", "\n-l="}) EXPECT_NE(args.find(key), std::string::npos) << key << args;
   EXPECT_GE(args.size(), 4u);
   EXPECT_EQ(args.substr(args.size() - 4), "-ne\n") << args;
 }
