@@ -62,6 +62,12 @@ std::vector<int16_t> pool_ids(int pool) {
 void remove_extra(Merge& m) {
   const TypeList& v = m.variant_types;
   std::vector<std::pair<int, int>> doomed;  // (tree, object); object -1 is the whole window
+  struct Register {
+    int tree;
+    size_t head;
+    int object;
+  };
+  std::vector<Register> registers;
   for (size_t i = 0; i < v.types.size(); ++i) {
     if (!is_window_record(v.types[i])) continue;
     const int tree = v.numbers[i];
@@ -73,8 +79,14 @@ void remove_extra(Merge& m) {
     for (size_t j = i + 1; j < v.types.size() && v.types[j] != kEndRecord; ++j)
       if (m.master_types.find_in(head, v.types[j], v.numbers[j]) < 0) {
         doomed.emplace_back(tree, v.numbers[j]);
+        if (v.types[j] == 35) registers.push_back({tree, i, v.numbers[j]});
         changes_add(tree, *m.changes);
       }
+  }
+  for (const Register& r : registers) {
+    std::vector<int16_t> objects;
+    for (size_t j = r.head + 1; j < v.types.size() && v.types[j] != kEndRecord; ++j) objects.push_back(v.numbers[j]);
+    register_hand_over(r.tree, r.object, objects);
   }
   for (const auto& [tree, object] : doomed)
     if (qe_obj_delete(tree, object) >= 0) m.removed = true;
@@ -147,8 +159,8 @@ bool merge_object(Merge& m, int tree, int object, int type, bool dialog) {
     qe_get_obj_desc(tree, key, &b);
   }
   bool differ = objects_differ(dialog, a, b) != 0 || (a.text == -1) != (b.text == -1);
-  if ((type == 7 || type == 8 || type == 34 || type == 35) && (a.v_length != b.v_length || a.v_pos != b.v_pos))
-    differ = true;
+  if (is_list_type(type) && (a.v_length != b.v_length || a.v_pos != b.v_pos)) differ = true;
+  if (!differ && edit_formats_differ(m.master, m.variant, tree, key, type)) differ = true;
   const bool window = key == -1;
   const bool with_help = !window && type != kEndRecord && type != 15 && type != 16 && !dialog;
   const Texts mt = texts_of(m.master, tree, key, type, with_help);
@@ -164,6 +176,8 @@ bool merge_object(Merge& m, int tree, int object, int type, bool dialog) {
     const std::string& help = chosen(vt.help, mt.help);
     if (!help.empty()) qe_set_obj_helpA(tree, key, "%s", help.c_str());
   }
+  qe_flush();
+  if (merge_list_contents(m.master, m.variant, m.merged, tree, key, type, b.attr)) differ = true;
   // The queued texts go out while the new resource is current: a request
   // queued across a change of resource lands in the wrong one.
   qe_flush();

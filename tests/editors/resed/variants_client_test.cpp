@@ -43,6 +43,28 @@ std::string text_of(int rsc, int tree, int object) {
   return b.data();
 }
 
+std::vector<std::string> take_list(char** list, int count) {
+  std::vector<std::string> out;
+  for (int i = 0; list && i < count; ++i) out.emplace_back(list[i] ? list[i] : "");
+  if (list) qe_free_list(list, count);
+  return out;
+}
+
+// The entries of a choice (7), combo box (34) or register (35).
+std::vector<std::string> entries_of(int rsc, int tree, int object, int type) {
+  CurrentRsc r(rsc);
+  char** list = nullptr;
+  int32_t *values = nullptr, *kinds = nullptr;
+  char *chars = nullptr, *value = nullptr, *templ = nullptr, *classes = nullptr;
+  int count = 0, pos = 0;
+  if (type == 7) qe_get_para_objA(tree, object, &list, &values, &count, &pos);
+  if (type == 34) qe_get_combo_boxA(tree, object, &list, &count, &value, &templ, &classes);
+  if (type == 35) qe_get_registerA(tree, object, &list, &values, &kinds, &chars, &count, &pos);
+  for (void* p : {(void*)values, (void*)kinds, (void*)chars, (void*)value, (void*)templ, (void*)classes})
+    if (p) qe_free(p);
+  return take_list(list, count);
+}
+
 class Variants : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -194,6 +216,94 @@ TEST_F(Variants, AVariantThatCannotBeLoadedIsComparedByItsFiles) {
   EXPECT_EQ(rsc_merge(master, de.path, changes), -1);
   EXPECT_NE(variant_check(master, master_path, de.path, changes, &result), kMergedText);
   if (result >= 0) qe_rs_free(result);
+}
+
+struct ContentCase {
+  const char* what;
+  int object, type;
+  std::vector<std::string> variant;  // the variant's entries
+  std::vector<std::string> want;     // the merged object's entries
+};
+
+void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.what; }
+
+class VariantContents : public Variants, public ::testing::WithParamInterface<ContentCase> {};
+
+void entries_set(int object, int type, const std::vector<std::string>& texts) {
+  std::vector<const char*> p;
+  for (const auto& t : texts) p.push_back(t.c_str());
+  std::vector<int32_t> values(texts.size(), 0), kinds(texts.size(), 0);
+  const std::string chars(texts.size(), ' ');
+  const int n = int(texts.size());
+  if (type == 7) qe_set_para_objA(kMainTree, object, p.data(), values.data(), n, 0);
+  if (type == 34) qe_set_combo_boxA(kMainTree, object, p.data(), n, "ab", "____", "");
+  if (type == 35) qe_set_registerA(kMainTree, object, p.data(), values.data(), kinds.data(), chars.c_str(), n, 0);
+}
+
+// A translated list keeps its translation while it has the master's length;
+// a list the master lengthened or shortened takes the master's entries.
+TEST_P(VariantContents, EntriesComeFromTheVariantOnlyWhenTheLengthsAgree) {
+  const ContentCase& c = GetParam();
+  edit(de.path, [&] { entries_set(c.object, c.type, c.variant); });
+  // A wider second window in the variant: a merge result in every case.
+  edit(de.path, [] {
+    Object o{};
+    ASSERT_GE(qe_get_obj_desc(kSecondTree, -1, &o), 0);
+    o.width += 5;
+    qe_set_obj_desc(kSecondTree, -1, &o);
+  });
+  {
+    const int v = qe_rs_loadA(de.path.c_str());
+    ASSERT_EQ(entries_of(v, kMainTree, c.object, c.type), c.variant);
+    qe_rs_free(v);
+  }
+  load_master();
+  std::vector<int32_t> changes;
+  const int merged = rsc_merge(master, de.path, changes);
+  ASSERT_GE(merged, 0);
+  EXPECT_EQ(entries_of(merged, kMainTree, c.object, c.type), c.want);
+  const bool master_kept = c.variant != c.want;
+  if (master_kept) EXPECT_NE(std::find(changes.begin(), changes.end(), kMainTree), changes.end());
+  qe_rs_free(merged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ListLike, VariantContents,
+    ::testing::Values(ContentCase{"choice_translated", 20, 7, {"Rot", "Gruen"}, {"Rot", "Gruen"}},
+                      ContentCase{"choice_shorter", 20, 7, {"Rot"}, {"Red", "Green"}},
+                      ContentCase{"combo_translated", 21, 34, {"Eins", "Zwei"}, {"Eins", "Zwei"}},
+                      ContentCase{"combo_longer", 21, 34, {"Eins", "Zwei", "Drei"}, {"One", "Two"}},
+                      ContentCase{"register_translated", 23, 35, {"Erste", "Zweite"}, {"Erste", "Zweite"}},
+                      ContentCase{"register_longer", 23, 35, {"A", "B", "C"}, {"First", "Second"}}),
+    [](const ::testing::TestParamInfo<ContentCase>& i) { return std::string(i.param.what); });
+
+// Another template in the master marks the window of an edit field changed.
+TEST_F(Variants, AnEditTemplateChangedInTheMasterMarksItsWindow) {
+  edit(master_path, [] { qe_set_etextA(kMainTree, 22, "12", "______", ""); });
+  load_master();
+  std::vector<int32_t> changes;
+  const int merged = rsc_merge(master, de.path, changes);
+  ASSERT_GE(merged, 0);
+  EXPECT_NE(std::find(changes.begin(), changes.end(), kMainTree), changes.end());
+  qe_rs_free(merged);
+}
+
+// A register the master dropped goes from the variant with the objects on
+// its pages left in place, and the merge still runs to its end.
+TEST_F(Variants, ARegisterDroppedInTheMasterIsRemovedFromTheVariant) {
+  edit(master_path, [] { ASSERT_GE(qe_obj_delete(kMainTree, 23), 0); });
+  load_master();
+  std::vector<int32_t> changes;
+  const int merged = rsc_merge(master, de.path, changes);
+  ASSERT_GE(merged, 0);
+  EXPECT_NE(std::find(changes.begin(), changes.end(), kMainTree), changes.end());
+  {
+    CurrentRsc r(merged);
+    Object o{};
+    EXPECT_LT(qe_get_obj_desc(kMainTree, 23, &o), 0);
+    EXPECT_GE(qe_get_obj_desc(kMainTree, 20, &o), 0);
+  }
+  qe_rs_free(merged);
 }
 
 }  // namespace
