@@ -30,6 +30,7 @@ struct Step {
   int code;                   // the event the dialog then gets (0: none)
   std::function<void()> act;  // what the user does before it, in the designer's form
   bool raw = false;           // sent right behind the step before (a message box's answer)
+  int tree = -1;              // the window that must be up; -1: the script's
 };
 
 struct DialogScript {
@@ -48,7 +49,8 @@ inline DialogScript& dialog_script() {
 inline int run_step(Qe_event*, intptr_t, void*, int32_t) {
   DialogScript& s = dialog_script();
   if (s.steps.empty()) return 0;
-  if (!tree_shown(s.tree) || qe_test_event(-1)) {
+  const int tree = s.steps.front().tree >= 0 ? s.steps.front().tree : s.tree;
+  if (!tree_shown(tree) || qe_test_event(-1)) {
     // A bound keeps a broken dialog from holding the run.
     if (++s.rounds < 3000) qe_timer(-1, 100, 0);
     else qe_send_task_event(qe_getpid(), -2);

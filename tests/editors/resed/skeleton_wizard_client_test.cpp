@@ -23,6 +23,7 @@
 #include "library/Sarvint9.h"
 #include "tests/editors/resed/box_answerer.h"
 #include "tests/editors/resed/designer_client.h"
+#include "tests/editors/resed/dialog_script.h"
 #include "tests/support/child.h"
 #include "tests/support/file_selector.h"
 #include "tests/support/fixtures.h"
@@ -32,6 +33,7 @@ namespace {
 
 using namespace qe::resed;
 using namespace qe::resed::skeleton;
+using namespace qe::resed::test;
 using namespace std::chrono_literals;
 
 const std::string kRsc = QE_BINARY_DIR "/RSC/tests/SkeletonApp";
@@ -66,75 +68,23 @@ qe::test::DesignerClient& client() {
 
 // ---- scripted steps ----
 
-struct Step {
-  int tree;                   // the window that must be up
-  int code;                   // the event then sent (0: none)
-  std::function<void()> act;  // what the user does before it
-  bool raw = false;           // sent right behind the step before (a message box's answer)
-};
-std::deque<Step> g_steps;
-std::vector<std::string> g_failed;
-int g_rounds = 0;
+void script(std::vector<Step> steps) { test::script(kWizard, std::move(steps)); }
 
-bool tree_shown(int tree) {
-  int count = 0;
-  qe_window_stack_ext_rec* stack = qe_get_window_stack_ext(0, &count);
-  bool shown = false;
-  for (int i = 0; stack && i < count; ++i) shown = shown || stack[i].word[5] == tree;
-  if (stack) qe_free(stack);
-  return shown;
-}
-
-int run_step(Qe_event*, intptr_t, void*, int32_t) {
-  if (g_steps.empty()) return 0;
-  if (!tree_shown(g_steps.front().tree) || qe_test_event(-1)) {
-    if (++g_rounds < 3000)
-      qe_timer(-1, 100, 0);
-    else
-      qe_send_task_event(qe_getpid(), QE_CANCEL);
-    return 0;
-  }
-  Step s = std::move(g_steps.front());
-  g_steps.pop_front();
-  {
-    CurrentRsc form(designer().form_rsc);
-    if (s.act) s.act();
-  }
-  if (s.code) qe_send_task_event(qe_getpid(), s.code);
-  while (!g_steps.empty() && g_steps.front().raw) {
-    qe_send_task_event(qe_getpid(), g_steps.front().code);
-    g_steps.pop_front();
-  }
-  if (!g_steps.empty()) qe_timer(-1, 100, 0);
-  return 0;
-}
-
-void script(std::vector<Step> steps) {
-  g_steps.assign(steps.begin(), steps.end());
-  g_failed.clear();
-  g_rounds = 0;
-  qe_timer(-1, 100, 0);
-}
-
-Step press(int code, int tree = kWizard) { return {tree, code, nullptr}; }
-Step answer(int code) { return {0, code, nullptr, true}; }
+// A press while another window than the wizard stands.
+Step press_in(int tree, int code) { return {code, nullptr, false, tree}; }
+Step answer(int code) { return {code, nullptr, true}; }
 Step toggle(int on, int off) {
-  return {kWizard, on, [=] {
+  return {on, [=] {
             qe_set_switch(kWizard, on, 1);
             qe_set_switch(kWizard, off, 0);
           }};
 }
 Step check(int object, int on) {
-  return {kWizard, 0, [=] { qe_set_switch(kWizard, object, on); }};
+  return {0, [=] { qe_set_switch(kWizard, object, on); }};
 }
 // A click on the register's tab of page p.
 Step tab(int p) {
-  return {kWizard, kRegister, [=] { qe_set_pos(kWizard, kRegister, p); }};
-}
-Step probe(const std::string& what, std::function<bool()> holds) {
-  return {kWizard, 0, [=] {
-            if (!holds()) g_failed.push_back(what);
-          }};
+  return {kRegister, [=] { qe_set_pos(kWizard, kRegister, p); }};
 }
 
 int page() { return qe_get_pos(kWizard, kRegister); }
@@ -144,11 +94,6 @@ bool usable(int object) {
 }
 bool ok_shown() { return (qe_get_attr(kWizard, QE_OK) & 0x100) == 0; }
 
-#define EXPECT_PROBES_HELD()                                  \
-  do {                                                        \
-    EXPECT_TRUE(g_steps.empty()) << "steps the wizard left";  \
-    for (const std::string& f : g_failed) ADD_FAILURE() << f; \
-  } while (0)
 
 // The walk of a main program: the icon page waits for the pool dialog
 // (cancelled here), comments switched on.
@@ -157,7 +102,7 @@ std::vector<Step> main_program_walk() {
           press(kNext),
           probe("page 1 waits for an icon", [] { return page() == 1 && !usable(kNext); }),
           press(kIconButton),
-          press(QE_CANCEL, kPoolTree),
+          press_in(kPoolTree, QE_CANCEL),
           probe("the icon button opens page 2", [] { return usable(kNext); }),
           press(kNext),
           probe("unicode preselected",
@@ -229,7 +174,7 @@ class SkeletonWizard : public ::testing::Test {
     for (const char* f : {"VarnokMan.args", "QeWrite.args", "boxes"}) unlink(client().dir().file(f).c_str());
   }
   void TearDown() override {
-    g_steps.clear();
+    dialog_script().steps.clear();
     for (int i = 0; i < 100 && qe_test_event(-1); ++i) qe_check_event();
   }
 

@@ -31,11 +31,6 @@ qe::test::DesignerClient& client() {
   return c;
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string text_of(int rsc, int tree, int object) {
   std::vector<char> b(1 << 16, 0);
   CurrentRsc r(rsc);
@@ -129,14 +124,14 @@ TEST_F(Variants, AWindowDeletedInTheMasterIsGoneFromTheSavedVariant) {
   }
   ASSERT_EQ(variant_save(result, master_path, de), 0);
 
-  std::string saved = slurp(de.path + ".rsc"), want = slurp(master_path + ".rsc");
+  std::string saved = qe::test::slurp(de.path + ".rsc"), want = qe::test::slurp(master_path + ".rsc");
   ASSERT_GE(saved.size(), 100u);
   uint32_t language = 0;
   std::memcpy(&language, saved.data() + 56, 4);
   EXPECT_EQ(int(language), de.language);
   saved.replace(56, 4, want, 56, 4);
   EXPECT_EQ(saved, want);
-  EXPECT_EQ(slurp(de.path + ".def"), slurp(master_path + ".def"));
+  EXPECT_EQ(qe::test::slurp(de.path + ".def"), qe::test::slurp(master_path + ".def"));
   const int loaded = qe_rs_loadA(de.path.c_str());
   ASSERT_GE(loaded, 0);
   {
@@ -168,7 +163,7 @@ TEST_F(Variants, ARenamedTextEntryTakesTheMastersText) {
 }
 
 TEST_F(Variants, AVariantDifferingOnlyInItsHeaderIsUpToDate) {
-  std::string bytes = slurp(de.path + ".rsc");
+  std::string bytes = qe::test::slurp(de.path + ".rsc");
   ASSERT_GE(bytes.size(), 100u);
   bytes[56] = char(de.language);
   bytes[57] = 0;

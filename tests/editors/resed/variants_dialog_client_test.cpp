@@ -41,11 +41,6 @@ qe::test::DesignerClient& client() {
   return c;
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string form_text(int number) {
   char b[4096] = {};
   qe_get_textA(QE_TEXT_POOL, number, b, 0);
@@ -147,9 +142,9 @@ class VariantsDialog : public ::testing::Test {
 
   // The variant whose .rsc equals the master's but for the language word.
   std::string saved_variant() const {
-    const std::string want = slurp(master_path + ".rsc");
+    const std::string want = qe::test::slurp(master_path + ".rsc");
     for (const char* l : {"de", "fr"}) {
-      std::string got = slurp(base + "/" + l + "/app.rsc");
+      std::string got = qe::test::slurp(base + "/" + l + "/app.rsc");
       if (got.size() != want.size() || got.size() < 100) continue;
       uint32_t language = 0;
       std::memcpy(&language, got.data() + 56, 4);
@@ -187,7 +182,7 @@ TEST_F(VariantsDialog, AClickIntoTheChangesStartsTheWindowEditor) {
                          answer(QE_NO)});
   EXPECT_EQ(language_variants_dialog(), 0);
   EXPECT_PROBES_HELD();
-  const std::string args = slurp(client().dir().file("QeTreeEd.args"));
+  const std::string args = qe::test::slurp(client().dir().file("QeTreeEd.args"));
   EXPECT_EQ(args.rfind("-pfad=", 0), 0u) << args;
   EXPECT_NE(args.find("\n-b=0\n"), std::string::npos) << args;
   EXPECT_NE(args.find("\n-p=" + std::to_string(qe_getpid()) + "\n"), std::string::npos) << args;
