@@ -58,11 +58,6 @@ Captured shell(const std::string& command) {
   return c;
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Tree 12, the view and grid dialog of a graphic box, answered from a timer
 // callback once it shows and has taken every event before: grid kind 1, OK.
 constexpr int kGridTree = 12, kGridKind = 233;
@@ -261,7 +256,7 @@ TEST_F(Skeleton, MainProgramFileEqualsTheHandMadeOne) {
   ASSERT_EQ(skeleton_text(edited, "FULL", kRsc, c, &t), 0);
   EXPECT_TRUE(t.includes);
   const std::string bytes = skeleton_file(t, c, QE_BINARY_DIR "/RSC/tests", kRsc);
-  EXPECT_EQ(bytes, slurp(qe::test::fixture("editors/resed/fixtures/skeleton_full.c")));
+  EXPECT_EQ(bytes, qe::test::slurp(qe::test::fixture("editors/resed/fixtures/skeleton_full.c")));
 }
 
 // A window with an object of every family: the main function equals the
@@ -285,7 +280,7 @@ TEST_F(Skeleton, EveryFamilyInOneWindow) {
   ASSERT_EQ(skeleton_text(edited, "DONE", kRsc, c, &t), 0);
   EXPECT_EQ(g_grid_answers, 0);
   const std::string bytes = skeleton_file(t, c, QE_BINARY_DIR "/RSC/tests", kRsc);
-  const std::string main_part = slurp(qe::test::fixture("editors/resed/fixtures/skeleton_done_main.c"));
+  const std::string main_part = qe::test::slurp(qe::test::fixture("editors/resed/fixtures/skeleton_done_main.c"));
   ASSERT_FALSE(main_part.empty());
   EXPECT_EQ(bytes.substr(0, main_part.size()), main_part);
   size_t at = main_part.size();
@@ -338,7 +333,7 @@ TEST_F(Skeleton, DialogsAndUnknownWindowsGetNoText) {
   t.text = "kept";
   EXPECT_EQ(skeleton_text(edited, "ASKING", kRsc, choices(), &t), -1);
   EXPECT_EQ(answerers.result(), 0);
-  EXPECT_EQ(slurp(client().dir().file("boxes")).empty(), false);
+  EXPECT_EQ(qe::test::slurp(client().dir().file("boxes")).empty(), false);
   EXPECT_EQ(skeleton_text(edited, "NO_SUCH", kRsc, choices(), &t), -1);
   EXPECT_EQ(skeleton_text(edited, "PLAIN", kRsc, choices(), nullptr), -1);
   EXPECT_EQ(skeleton_text(-5, "PLAIN", kRsc, choices(), &t), -1);
@@ -371,10 +366,10 @@ TEST_F(Skeleton, EveryVariantCompiles) {
   std::string command = "cc -x c -std=c11 -fsyntax-only -Wall -Wno-unused-variable -Wno-unused-parameter";
   for (const std::string& f : files) {
     const Captured r = shell(command + " '" + f + "'");
-    EXPECT_EQ(r.exit_code, 0) << f << ":\n" << r.output << "\n" << slurp(f);
+    EXPECT_EQ(r.exit_code, 0) << f << ":\n" << r.output << "\n" << qe::test::slurp(f);
     // A graphic box's function hands its Graphic_element list to qe_set_g_obj,
     // which takes vector elements: C warns of the pointer there.
-    if (slurp(f).find("Graphic_element") == std::string::npos) {
+    if (qe::test::slurp(f).find("Graphic_element") == std::string::npos) {
       EXPECT_EQ(r.output.find("warning"), std::string::npos) << f << ":\n" << r.output;
     }
   }
@@ -407,7 +402,7 @@ TEST_F(Skeleton, MainProgramRunsAndEndsOnClose) {
   const std::string lib_dir = lib.substr(0, lib.rfind('/'));
   const Captured built = shell("cc -std=c11 -o '" + program + "' '" + source + "' '" + lib + "' -Wl,-rpath,'" +
                                lib_dir + "'");
-  ASSERT_EQ(built.exit_code, 0) << built.output << slurp(source);
+  ASSERT_EQ(built.exit_code, 0) << built.output << qe::test::slurp(source);
 
   const std::string before = dir.file("before.bmp"), after = dir.file("after.bmp");
   ASSERT_EQ(qe_hardcopyA(0, 0, 400, 300, 24, before.c_str()), 0);

@@ -46,11 +46,6 @@ std::string env_or(const char* name, const std::string& fallback) {
   return v ? v : fallback;
 }
 
-std::string bytes_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The file manager's selector: records its arguments, answers QE_TEST_ANSWER.
 QE_CHILD(skeleton_selector) {
   qe::test::record_arguments(env_or("QE_TEST_DIR", ".") + "/VarnokMan.args", argc, argv);
@@ -179,7 +174,7 @@ class SkeletonWizard : public ::testing::Test {
   }
 
   static std::string out() { return client().dir().file("out"); }
-  static std::string recorded(const char* file) { return bytes_of(client().dir().file(file)); }
+  static std::string recorded(const char* file) { return qe::test::slurp(client().dir().file(file)); }
   static bool editor_started() {
     return qe::test::poll_for([] { return access(client().dir().file("QeWrite.args").c_str(), F_OK) == 0; }, 60s);
   }
@@ -203,7 +198,7 @@ TEST_F(SkeletonWizard, MainProgramWritesTheFileAndStartsTheEditor) {
   EXPECT_PROBES_HELD();
   SkeletonChoices c;
   c.comments = true;
-  EXPECT_EQ(bytes_of(file), expected("PLAIN", c, false));
+  EXPECT_EQ(qe::test::slurp(file), expected("PLAIN", c, false));
   EXPECT_NE(recorded("VarnokMan.args").find("*.c"), std::string::npos) << recorded("VarnokMan.args");
   ASSERT_TRUE(editor_started());
   EXPECT_EQ(recorded("QeWrite.args"), file + "\n");
@@ -218,7 +213,7 @@ TEST_F(SkeletonWizard, SubroutineWithoutIncludes) {
   script(steps);
   EXPECT_EQ(skeleton_generate_for("CLOSER"), 0);
   EXPECT_PROBES_HELD();
-  const std::string text = bytes_of(file);
+  const std::string text = qe::test::slurp(file);
   EXPECT_EQ(text.rfind("#define UNICODE\r\nvoid closer(void);\r\n", 0), 0u) << text;
   EXPECT_EQ(text.find("#include"), std::string::npos);
   SkeletonChoices c;
@@ -242,7 +237,7 @@ TEST_F(SkeletonWizard, ExistingFileKeptOnNo) {
   EXPECT_PROBES_HELD();
   EXPECT_EQ(answerers.result(), 0);
   EXPECT_EQ(recorded("boxes"), "20\n0\n0\n");
-  EXPECT_EQ(bytes_of(file), "kept");
+  EXPECT_EQ(qe::test::slurp(file), "kept");
   EXPECT_EQ(access(client().dir().file("QeWrite.args").c_str(), F_OK), -1);
 }
 
