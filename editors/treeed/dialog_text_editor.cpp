@@ -8,6 +8,7 @@
 #include "editors/treeed/dialogs/current_resource.h"
 #include "editors/treeed/dialogs/formatted_texts.h"
 #include "editors/treeed/treeed_palette.h"
+#include "editors/treeed/treeed_link.h"
 #include "editors/treeed/treeed_state.h"
 #include "editors/treeed/treeed_wait.h"
 #include "library/connection/connect.h"
@@ -325,8 +326,7 @@ DialogStep context_menu(DialogValues& v, const Qe_event& ev) {
   std::vector<char16_t> buf(size_t(kMenuEntries) * kMenuSlot, 0);
   const auto t = menu_texts(buf, enabled);
   // What came before the menu opened is not the menu's choice.
-  while (qe_check_event() != -1) {
-  }
+  treeed_drop_events();
   kept_events().clear();
   const int choice =
       qe_popupW(kMenuEntries, ev.mouse_x, ev.mouse_y, 0, t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8]);

@@ -47,10 +47,26 @@ void treeed_sync_resed() {
     int code = qe_check_event();
     Qe_event ev{};
     if (code != -1) qe_get_event_info(&ev);
-    if (code == QE_TASK_MESSAGE && ev.object == 50000) break;
+    if (code == QE_TASK_MESSAGE && ev.object == 50000) {
+      // The first answer that comes is an earlier wait's when one is owed.
+      if (ed.late_syncs == 0) return;
+      --ed.late_syncs;
+      continue;
+    }
     // Whatever else the poll takes is kept for the next waits.
     if (code != -1) kept_events().push_back({code, ev});
     if (qe_get_ticks() - start >= kSyncWaitMs) break;
+  }
+  // A busy designer answers later: that answer is not a request of its own.
+  ++ed.late_syncs;
+}
+
+void treeed_drop_events() {
+  Editor& ed = editor();
+  for (int code; (code = qe_check_event()) != -1;) {
+    Qe_event ev{};
+    qe_get_event_info(&ev);
+    if (code == QE_TASK_MESSAGE && ev.object == 50000 && ed.late_syncs > 0) --ed.late_syncs;
   }
 }
 

@@ -108,8 +108,7 @@ int context_menu(Editor& ed, const Qe_event& ev) {
   std::array<const qe_wchar*, kMenuEntries> t{};
   build_entries(ed, st, buf, t);
   // What the user did before the menu opened is not for the menu's choice.
-  while (qe_check_event() != -1) {
-  }
+  treeed_drop_events();
   kept_events().clear();
   treeed_sync_resed();
   int choice = qe_popupW(kMenuEntries, ev.mouse_x, ev.mouse_y, 0, t[0], t[1], t[2], t[3], t[4], t[5], t[6],

@@ -222,6 +222,8 @@ Outcome run_palette(int variant, int x, int y, int parent) {
     for (;;) {
       code = treeed_wait_event();
       if (code == -1 || code == kDialogPages || code == kRaiseTask) continue;
+      // The release of the click that opened the palette may come after it.
+      if (code <= QE_BUTTON1_PRESS && code >= QE_BUTTON3_RELEASE) continue;
       if (code == kPages && !variant) {
         const int page = qe_get_pvalue(kPalette, kPages, -1) & 0xFFFF;
         if (page == kBitmapPage || page == kVectorPage) build_pool_buttons(page);

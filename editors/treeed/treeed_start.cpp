@@ -198,8 +198,7 @@ void treeed_main(int argc, char** argv) {
     treeed_notify_resed(ed.opt.kind);
     end_of_run(ed, dialog_text_editor(ed.tree, ed.opt.resource));
   }
-  while (qe_check_event() != -1) {
-  }
+  treeed_drop_events();
   qe_set_event_mode(ed.tree, 1);
   ed.edit_mode = 1;
   qe_set_expert_mode(0);

@@ -35,6 +35,7 @@ struct Editor {
   int form = 0;            // handle of the drawn window; the loop runs while set
   int edit_mode = 0;
   int placing = -1;        // placing request of the designer, -1 none
+  int late_syncs = 0;      // synchronisations given up on: their answers are still owed
   SavedWindowBits saved;
   int32_t grid = 1;
   int32_t panel_width = 0, panel_height = 0;

@@ -158,6 +158,11 @@ int treeed_wait_event() {
       return code;
     }
     if (code == QE_TASK_MESSAGE) {
+      // The late answer to a synchronisation would end the dialog open now.
+      if (ev.object == 50000 && ed.late_syncs > 0) {
+        --ed.late_syncs;
+        continue;
+      }
       designer_message(ed, ev.object);
       return code;
     }

@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -197,8 +198,11 @@ void check_preview(pid_t editor, const std::string& folder, Seen& seen) {
   seen.drawn = symbol && buttons;
 }
 
-// Whether a message of the editor holding `words` comes up, and goes with `answer`.
-bool message_shown(pid_t editor, std::u16string_view words, int answer = QE_OK_BOX) {
+// Whether a message of the editor holding `words` comes up, and goes with
+// `answer`; `before` are X's windows before the step that asks for it. The
+// next step waits until X has shown the message and taken it off again.
+bool message_shown(pid_t editor, std::u16string_view words, const std::set<std::string>& before,
+                   int answer = QE_OK_BOX) {
   ShownWindow message;
   auto message_up = [&] {
     for (const ShownWindow& w : windows_of(editor))
@@ -215,13 +219,18 @@ bool message_shown(pid_t editor, std::u16string_view words, int answer = QE_OK_B
       },
       std::chrono::seconds(30));
   if (!up) return false;
+  const std::vector<ShownObject> all = shown_objects(message);
+  std::string id;
+  if (all.empty() || !x_new_window_at(before, all[0].at.x + all[0].at.w / 2, all[0].at.y + all[0].at.h / 2, &id))
+    return false;
   send_event(editor, answer);
   return poll_for(
-      [&] {
-        answer_syncs(editor);
-        return !message_up();
-      },
-      std::chrono::seconds(30));
+             [&] {
+               answer_syncs(editor);
+               return !message_up();
+             },
+             std::chrono::seconds(30)) &&
+         x_window_gone(id);
 }
 
 // A real QeTreeEd "-typ=2" on dialog `tree` of the designer's resource.
@@ -312,11 +321,12 @@ TEST(DialogTextX, RightClickOpensThePopupAndTheScreenShowsTheLayout) {
 constexpr int kAsk = 3;  // "Save changes?" of type 0x8001 with YES and NO
 constexpr int kPalette = 45, kPaletteOk = 476, kPaletteYes = 478, kPaletteContinue = 480;
 
-// A right click on the preview's icon, then position 0 by the keys: from
-// the last entry up, past the separators, the disabled undo and the text
-// entry (the icon is no text), to the first, which opens the chooser. True
-// when the chooser came up.
-bool open_chooser(pid_t editor) {
+// A right click on the preview's icon, then a click on position 0, which
+// opens the chooser and lies at the popup's corner, under the pointer (keys
+// would depend on which entries are enabled, that is on what the server
+// found under the right click while the preview was being rebuilt). True
+// when the chooser came up; *before are X's windows before it did.
+bool open_chooser(pid_t editor, std::set<std::string>* before) {
   const std::vector<ShownObject> all =
       window_when(editor, kAsk, [](const std::vector<ShownObject>& a) {
         return std::any_of(a.begin(), a.end(), [](const ShownObject& o) { return o.type == kIconType; });
@@ -324,23 +334,34 @@ bool open_chooser(pid_t editor) {
   const auto icon = std::find_if(all.begin(), all.end(), [](const ShownObject& o) { return o.type == kIconType; });
   if (icon == all.end()) return false;
   const int px = icon->at.x + icon->at.w / 2, py = icon->at.y + icon->at.h / 2;
-  const std::string below = x_window_at(px + 10, py + 8);
+  const std::set<std::string> before_popup = x_top_windows();
   click_middle(*icon, 3);
-  if (!poll_for(
-          [&] {
-            answer_syncs(editor);
-            return x_window_at(px + 10, py + 8) != below;
-          },
-          std::chrono::seconds(30)))
-    return false;
-  xdotool({"key", "Up", "Up", "Up", "Return"});
+  // The popup is a new window with its corner at the pointer.
+  bool popup = false;
+  poll_for(
+      [&] {
+        answer_syncs(editor);
+        const std::string at = x_window_at(px + 10, py + 8);
+        int cx = -1, cy = -1;
+        return popup = !at.empty() && !before_popup.count(at) && x_window_corner(at, &cx, &cy) &&
+                       std::abs(cx - px) <= 4 && std::abs(cy - py) <= 4;
+      },
+      std::chrono::seconds(30));
+  if (!popup) return false;
+  *before = x_top_windows();
+  xdotool({"mousemove", std::to_string(px + 10), std::to_string(py + 8), "click", "1"});
   return !preview_with(editor, kPaletteOk, kPalette).empty();
 }
 
-// Chooses `entry` of the open chooser.
-void choose(pid_t editor, int entry) {
+// Chooses `entry` of the open chooser once X shows it; `before` as
+// open_chooser left it. X's windows before the click.
+std::set<std::string> choose(pid_t editor, int entry, const std::set<std::string>& before) {
   const std::vector<ShownObject> palette = preview_with(editor, entry, kPalette);
-  if (const ShownObject* o = shown(palette, entry)) click_middle(*o);
+  const ShownObject* o = shown(palette, entry);
+  if (!o || !x_new_window_at(before, o->at.x + o->at.w / 2, o->at.y + o->at.h / 2)) return {};
+  std::set<std::string> now = x_top_windows();
+  click_middle(*o);
+  return now;
 }
 
 // The preview's standard buttons, by their codes, left to right.
@@ -372,17 +393,16 @@ QE_CHILD(dialog_menu_designer) {
       return !window_when(editor, kAsk, [&](const std::vector<ShownObject>& a) { return buttons_shown(a) == codes; })
                   .empty();
     };
+    std::set<std::string> before;
     // OK from the chooser: the third button.
-    held.push_back(open_chooser(editor));
-    choose(editor, kPaletteOk);
+    held.push_back(open_chooser(editor, &before));
+    choose(editor, kPaletteOk, before);
     held.push_back(shows_buttons(three));
     // YES again: message 33; a fourth button: message 34; the buttons stay.
-    held.push_back(open_chooser(editor));
-    choose(editor, kPaletteYes);
-    held.push_back(message_shown(editor, u"has this button already"));
-    held.push_back(open_chooser(editor));
-    choose(editor, kPaletteContinue);
-    held.push_back(message_shown(editor, u"three buttons at most"));
+    held.push_back(open_chooser(editor, &before));
+    held.push_back(message_shown(editor, u"has this button already", choose(editor, kPaletteYes, before)));
+    held.push_back(open_chooser(editor, &before));
+    held.push_back(message_shown(editor, u"three buttons at most", choose(editor, kPaletteContinue, before)));
     held.push_back(shows_buttons(three));
   }, true);
   std::string flags;

@@ -250,6 +250,11 @@ QE_CHILD(palette_client) {
   if (std::none_of(all.begin(), all.end(), [](const Object& o) { return o.typ == 23; })) return 46;
   if (count_objects(ed.tree) != start + 2) return 46;
 
+  // The release of the right click that opened the menu, coming late, is
+  // no answer: the choice after it is.
+  qe_send_task_event(qe_getpid(), QE_BUTTON3_RELEASE);
+  if (choose_with(478, 1) != 18) return 59;
+
   // Cancel, and the dialog form's choices, place nothing.
   if (choose_with(-2, 0) != 0) return 47;
   if (choose_with(481, 1) != 0x8000 || choose_with(478, 1) != 18) return 48;

@@ -10,12 +10,14 @@
 
 #include "editors/treeed/treeed_controls.h"
 #include "editors/treeed/treeed_drop.h"
+#include "editors/treeed/treeed_link.h"
 #include "editors/treeed/treeed_state.h"
 #include "editors/treeed/treeed_wait.h"
 #include "library/connection/connect.h"
 #include "library/core/modules.h"
 #include "library/events/events.h"
 #include "library/objects/objects.h"
+#include "library/objects/windows.h"
 #include "library/resources/resources.h"
 #include "tests/support/poll.h"
 #include "tests/support/child.h"
@@ -130,6 +132,74 @@ TEST(TreeEdWait, DesignerMessagesAndDialogControlsAreTranslated) {
   pid_t child = spawn_child("wait_client");
   ASSERT_GT(child, 0);
   EXPECT_EQ(exit_code(wait_child(child, 60000)), 0);
+  qe_set_displayname(display.c_str());
+  qe_free_shared_memory("qeapi");
+}
+
+// argv: a folder. A designer that takes the editor's synchronisation and
+// answers it only when told (1234): the answer, then event 77, so the two
+// arrive in order.
+QE_CHILD(slow_designer) {
+  static char name[] = "QeResEd";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 40;
+  write_file(std::string(argv[0]) + "/designer", "up");
+  int editor_pid = -1;
+  for (;;) {
+    const int code = qe_event();
+    Qe_event ev{};
+    qe_get_event_info(&ev);
+    if (code != QE_TASK_MESSAGE) continue;
+    if (ev.object == 50000) editor_pid = ev.from;
+    if (ev.object == 1234 && editor_pid > 0) {
+      qe_send_event(editor_pid, 50000);
+      qe_send_task_event(editor_pid, 77);
+    }
+    if (ev.object == 999) break;
+  }
+  qe_deinit_appl();
+  return 0;
+}
+
+// argv: the designer's pid. A synchronisation the designer answers late:
+// the answer ends no wait of the editor's, a request of the designer's does.
+QE_CHILD(late_sync_editor) {
+  static char name[] = "QeTreeEd";
+  char* own[] = {name, nullptr};
+  if (qe_init_appl(1, own) < 1) return 40;
+  if (start_editor_state("latesync")) return 41;
+  Editor& ed = editor();
+  const int designer = std::atoi(argv[0]);
+  char task[64] = {};
+  if (!poll_for([&] { return qe_get_task_nameA(designer, task, sizeof task - 1) > 0; })) return 42;
+  ed.opt.no_exchange = false;
+  ed.opt.designer = designer;
+  const int result = [&] {
+    treeed_sync_resed();
+    if (ed.late_syncs != 1) return 43;
+    qe_send_event(designer, 1234);
+    if (treeed_wait_event() != 77 || ed.late_syncs != 0) return 44;
+    qe_send_event(qe_getpid(), 50000);
+    return treeed_wait_event() == QE_TASK_MESSAGE ? 0 : 45;
+  }();
+  qe_send_event(designer, 999);
+  qe_deinit_appl();
+  return result;
+}
+
+TEST(TreeEdWait, ALateAnswerToTheSynchronisationEndsNoWait) {
+  const std::string display = "treeedlate" + std::to_string(getpid());
+  setenv("QEDISPLAY", display.c_str(), 1);
+  setenv("DISPLAY", "", 1);
+  TempDir dir;
+  const pid_t designer = spawn_child("slow_designer", {dir.path()});
+  ASSERT_GT(designer, 0);
+  // One process starts the server.
+  ASSERT_TRUE(poll_for([&] { return access(dir.file("designer").c_str(), F_OK) == 0; }));
+  const pid_t child = spawn_child("late_sync_editor", {std::to_string(designer)});
+  ASSERT_GT(child, 0);
+  EXPECT_EQ(exit_code(wait_child(child, 60000)), 0);
+  EXPECT_EQ(exit_code(wait_child(designer, 60000)), 0);
   qe_set_displayname(display.c_str());
   qe_free_shared_memory("qeapi");
 }

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "library/resources/resources.h"
 #include "library/transport/transport.h"
 #include "tests/support/child.h"
+#include "tests/support/poll.h"
 #include "tests/support/xvfb.h"
 
 extern char** environ;
@@ -224,6 +227,46 @@ inline std::string x_window_at(int x, int y) {
       qe::test::run_output({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "getmouselocation"});
   const size_t at = out.find("window:");
   return at == std::string::npos ? std::string() : out.substr(at + 7, out.find_first_of(" \n", at + 7) - at - 7);
+}
+
+// The windows X has below its root now, as xdotool names them (decimal).
+inline std::set<std::string> x_top_windows() {
+  const std::string out = qe::test::run_output({"xwininfo", "-root", "-children"});
+  std::set<std::string> ids;
+  for (size_t at = out.find("0x"); at != std::string::npos; at = out.find("0x", at + 2))
+    if (at > 0 && out[at - 1] == ' ') ids.insert(std::to_string(std::strtoul(out.c_str() + at, nullptr, 16)));
+  return ids;
+}
+
+// The server lists a window before X has mapped it, and forgets one before
+// X has taken it off: input sent in between goes to the window below. True
+// once X shows at (x, y) a window that was not among `before`; its id in *id.
+inline bool x_new_window_at(const std::set<std::string>& before, int x, int y, std::string* id = nullptr) {
+  std::string at;
+  const bool shown = qe::test::poll_for(
+      [&] {
+        at = x_window_at(x, y);
+        return !at.empty() && !before.count(at);
+      },
+      std::chrono::seconds(30));
+  if (shown && id) *id = at;
+  return shown;
+}
+
+// The upper left corner of X's window `id` on the screen; false when X has none.
+inline bool x_window_corner(const std::string& id, int* x, int* y) {
+  const std::string info = qe::test::run_output({"xwininfo", "-id", id});
+  const size_t ax = info.find("Absolute upper-left X:"), ay = info.find("Absolute upper-left Y:");
+  if (ax == std::string::npos || ay == std::string::npos) return false;
+  *x = std::atoi(info.c_str() + ax + 22), *y = std::atoi(info.c_str() + ay + 22);
+  return true;
+}
+
+// True once X shows window `id` no more (unmapped or destroyed).
+inline bool x_window_gone(const std::string& id) {
+  return qe::test::poll_for(
+      [&] { return qe::test::run_output({"xwininfo", "-id", id}).find("IsViewable") == std::string::npos; },
+      std::chrono::seconds(30));
 }
 
 // Whether the pointer stands somewhere else than (x, y).
