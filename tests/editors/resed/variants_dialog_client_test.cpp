@@ -191,11 +191,62 @@ TEST_F(VariantsDialog, AClickIntoTheChangesStartsTheWindowEditor) {
   EXPECT_EQ(args.substr(args.size() - 4), "-ne\n") << args;
 }
 
+// A pending merge result is offered with dialog 5 on closing: CANCEL keeps
+// the dialog and its result, YES saves the result under the variant's path
+// (the master's window deleted there too) and closes.
+TEST_F(VariantsDialog, APendingResultIsOfferedOnClosingAndYesSavesIt) {
+  open_master();
+  script(kVariantsTree,
+         {pick(kVariantList, 0), pick(kCompareButton, 0),
+          probe("status text 4", [] { return status() == form_text(kMergedText); }), press(-8), answer(QE_CANCEL),
+          probe("still up with its result after CANCEL",
+                [] { return status() == form_text(kMergedText) && save_selectable(); }),
+          press(-8), answer(QE_YES)});
+  EXPECT_EQ(language_variants_dialog(), 0);
+  EXPECT_PROBES_HELD();
+  const int saved = qe_rs_loadA((base + "/de/app").c_str());
+  ASSERT_GE(saved, 0);
+  {
+    CurrentRsc r(saved);
+    qe::Object o{};
+    EXPECT_GE(qe_get_obj_desc(kMainTree, -1, &o), 0);
+    EXPECT_LT(qe_get_obj_desc(kSecondTree, -1, &o), 0) << "the merge result was not saved";
+  }
+  qe_rs_free(saved);
+}
+
+// Compare again with a result pending: CANCEL drops it and closes the
+// dialog, leaving the variant as it was.
+TEST_F(VariantsDialog, CancelAtASecondCompareClosesAndKeepsTheVariant) {
+  open_master();
+  const std::string before = qe::test::slurp(base + "/de/app.rsc");
+  // The last three steps close a dialog that stayed.
+  script(kVariantsTree, {pick(kVariantList, 0), pick(kCompareButton, 0),
+                         probe("status text 4", [] { return status() == form_text(kMergedText); }),
+                         pick(kCompareButton, 0), answer(QE_CANCEL), probe("closed by CANCEL", [] { return false; }),
+                         press(-8), answer(QE_NO)});
+  EXPECT_EQ(language_variants_dialog(), 0);
+  EXPECT_EQ(dialog_script().steps.size(), 3u) << "steps the dialog took or left";
+  dialog_script().steps.clear();
+  for (const std::string& f : dialog_script().failed) ADD_FAILURE() << f;
+  EXPECT_EQ(qe::test::slurp(base + "/de/app.rsc"), before);
+}
+
 TEST_F(VariantsDialog, NoLanguageDirectoriesGiveDialog32) {
   open_master(true);
   unlink(client().dir().file("boxes").c_str());
   BoxAnswerers answerers;
   answerers.start(32, QE_OK, 1);
+  EXPECT_EQ(language_variants_dialog(), 0);
+  EXPECT_EQ(answerers.result(), 0);
+}
+
+TEST_F(VariantsDialog, LanguageDirectoriesWithoutTheResourceGiveDialog33) {
+  open_master(true);
+  fs::create_directories(base + "/de");
+  unlink(client().dir().file("boxes").c_str());
+  BoxAnswerers answerers;
+  answerers.start(33, QE_OK, 1);
   EXPECT_EQ(language_variants_dialog(), 0);
   EXPECT_EQ(answerers.result(), 0);
 }
