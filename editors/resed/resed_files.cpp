@@ -44,13 +44,6 @@ bool ends_with(const std::string& s, const char* tail) {
   return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
-std::string form_text(int number) {
-  char buffer[2048] = {};
-  CurrentRsc form(designer().form_rsc);
-  qe_get_textA(-2, number, buffer, 0);
-  return buffer;
-}
-
 bool is_directory(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -227,7 +220,7 @@ int rsc_new() {
 int rsc_open(const std::string& given) {
   Designer& d = designer();
   if (!common_guard()) return 0;
-  const std::string caption = form_text(kOpenCaption);
+  const std::string caption = designer_text(kOpenCaption);
   qe_fsel_captionA("%s", caption.c_str());
   std::string path = given;
   if (path.empty()) {
@@ -285,7 +278,7 @@ int rsc_save_as() {
   Designer& d = designer();
   editor_tasks_close_all(30002);
   if (d.edited_rsc < 0) return 0;
-  const std::string caption = form_text(kSaveAsCaption);
+  const std::string caption = designer_text(kSaveAsCaption);
   qe_fsel_captionA("%s", caption.c_str());
   const std::string preset = rsc_save_as_preset();
   encoding_list_offer(text_file_encoding(d.edited_rsc_name, "txt"));

@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "editors/resed/resed_state.h"
 #include "editors/shared/hmi/hmi_editor.h"
@@ -27,6 +29,14 @@ size_t wide_length(const qe_wchar* s) {
 }
 
 }  // namespace
+
+std::string designer_text(int number) {
+  std::vector<char> buffer(4096, 0);
+  CurrentRsc form(designer().form_rsc);
+  qe_get_textA(QE_TEXT_POOL, number, buffer.data(), 0);
+  buffer.back() = 0;
+  return buffer.data();
+}
 
 qe_wchar* wide_dup(const qe_wchar* text) {
   if (!text) return nullptr;

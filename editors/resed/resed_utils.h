@@ -39,6 +39,8 @@ int language_compare(const LanguageEntry& a, const LanguageEntry& b);
 int named_record_compare(const void* a, const void* b);
 // 0 when equal ignoring case, else 1.
 int ansi_equal_nocase(const char* a, const char* b);
+// Text `number` of the pool of the designer's own form, 8-bit.
+std::string designer_text(int number);
 // Appends to the status line (object 247 of tree 31).
 void status_append(const char* text);
 // Resolves the "-embed=window,object" calls of actions into their window and

@@ -9,6 +9,7 @@
 
 #include "editors/resed/resed_files.h"
 #include "editors/resed/resed_state.h"
+#include "editors/resed/resed_utils.h"
 #include "editors/resed/skeleton/skeleton.h"
 #include "editors/resed/skeleton/skeleton_wizard.h"
 #include "editors/resed/tree_codes.h"
@@ -25,17 +26,10 @@ constexpr int kWindowList = 57;
 constexpr int kSelectorFlags = 288;
 constexpr size_t kSelectorRoom = 4096;
 
-std::string pool_text(int number) {
-  char text[2048] = {};
-  CurrentRsc form(designer().form_rsc);
-  qe_get_textA(QE_TEXT_POOL, number, text, 0);
-  return text;
-}
-
 // The C file chosen in the file selector, "" when none; `source_path` follows it.
 std::string choose_file() {
   Designer& d = designer();
-  const std::string caption = pool_text(kSelectorCaption);
+  const std::string caption = designer_text(kSelectorCaption);
   qe_fsel_captionA("%s", caption.c_str());
   std::vector<char> chosen(kSelectorRoom, 0);
   d.source_path.copy(chosen.data(), chosen.size() - 1);
@@ -102,7 +96,7 @@ int skeleton_generate() {
   std::u16string name;
   if (line < 0 || tree_row_name(&name, line) != 0 || name.empty()) return 0;
   if (is_unsaved_name(d.edited_rsc_name)) {
-    const std::string unnamed = skeleton::pool_text(skeleton::kUnnamedText);
+    const std::string unnamed = designer_text(skeleton::kUnnamedText);
     if (qe_dialogA(d.form_rsc, skeleton::kSaveFirstDialog, unnamed.c_str()) == kCancel) return -1;
     if (rsc_save_as() < 0 || is_unsaved_name(d.edited_rsc_name)) return -1;
   }

@@ -8,6 +8,7 @@
 #include "editors/resed/resed_files.h"
 #include "editors/resed/resed_loop.h"
 #include "editors/resed/resed_state.h"
+#include "editors/resed/resed_utils.h"
 #include "editors/resed/variants/variants.h"
 #include "editors/resed/variants/variants_internal.h"
 #include "editors/shared/pools/pool_dialog.h"
@@ -23,13 +24,6 @@ std::string slashed(std::string s) {
   return s;
 }
 
-std::string text_of_form(int number) {
-  std::vector<char> buffer(4096, 0);
-  CurrentRsc form(designer().form_rsc);
-  qe_get_textA(QE_TEXT_POOL, number, buffer.data(), 0);
-  return buffer.data();
-}
-
 struct Session {
   std::vector<VariantCandidate> candidates;
   int chosen = -1;
@@ -40,7 +34,7 @@ struct Session {
 
 void status_set(int text) {
   CurrentRsc form(designer().form_rsc);
-  qe_set_text_unformatedA(kVariantsTree, kVariantStatus, text < 0 ? "" : text_of_form(text).c_str(), 0);
+  qe_set_text_unformatedA(kVariantsTree, kVariantStatus, text < 0 ? "" : designer_text(text).c_str(), 0);
 }
 
 void save_enable(bool on) {
